@@ -1,0 +1,32 @@
+#include <dorvo/engine/binary_messenger.h>
+#include <dorvo/engine/engine_api.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QLoggingCategory>
+
+#include "app_modules.h"
+
+Q_LOGGING_CATEGORY(lcAppEntry, "dorvo.app")
+
+extern "C" Q_DECL_EXPORT int dorvo_app_main(dorvo::engine::EngineApi *api)
+{
+    if (!api || !api->qmlEngine())
+        return 1;
+    dorvo::app::importQmlModules();
+    QQmlEngine *engine = api->qmlEngine();
+    engine->addImportPath(QStringLiteral("qrc:/"));
+
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Dorvo/Shell/Main.qml")));
+    QObject *root = component.create();
+    auto *item = qobject_cast<QQuickItem *>(root);
+    if (!item) {
+        qCCritical(lcAppEntry) << "App's root view failed to load:" << component.errorString();
+        delete root;
+        return 2;
+    }
+    api->setRootItem(item);
+    return 0;
+}

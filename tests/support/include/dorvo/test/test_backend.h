@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QUrl>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Response;
+}  // namespace httplib
+
+namespace dorvo::test {
+
+/// One request as the stand-in backend received it.
+struct RecordedRequest {
+    std::string method;
+    std::string path;                                 ///< path without the query
+    std::string target;                               ///< path with the query, as sent
+    std::multimap<std::string, std::string> headers;  ///< header names as sent
+    std::string body;
+
+    /// The first value of a header (case-insensitive name), or empty.
+    std::string header(const std::string &name) const;
+    bool hasHeader(const std::string &name) const;
+};
+
+/// The local stand-in backend: an HTTP server on 127.0.0.1 with an ephemeral port, started in
+/// the test's process. Routes are added on server() before the first request; every request is
+/// recorded for the test to inspect.
+class TestBackend {
+public:
+    TestBackend();
+    ~TestBackend();
+    TestBackend(const TestBackend &) = delete;
+    TestBackend &operator=(const TestBackend &) = delete;
+
+    int port() const { return m_port; }
+    /// "http://127.0.0.1:<port>"
+    QUrl baseUrl() const;
+
+    httplib::Server &server() { return *m_server; }
+
+    /// The requests received so far, oldest first.
+    std::vector<RecordedRequest> requests() const;
+    void clearRequests();
+
+    /// Answers with a server-sent event stream that writes each event (already framed, e.g.
+    /// "data: {...}\n\n") after `delay`, then ends the body.
+    static void streamEvents(httplib::Response &response, std::vector<std::string> events,
+                             std::chrono::milliseconds delay);
+
+private:
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    mutable std::mutex m_mutex;
+    std::vector<RecordedRequest> m_requests;
+};
+
+}  // namespace dorvo::test

@@ -1,0 +1,103 @@
+#include "dorvo/test/test_backend.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace dorvo::test {
+
+namespace {
+
+bool equalsIgnoringCase(const std::string &a, const std::string &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+}  // namespace
+
+std::string RecordedRequest::header(const std::string &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (equalsIgnoringCase(key, name))
+            return value;
+    }
+    return {};
+}
+
+bool RecordedRequest::hasHeader(const std::string &name) const
+{
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const auto &entry) { return equalsIgnoringCase(entry.first, name); });
+}
+
+TestBackend::TestBackend()
+    : m_server(std::make_unique<httplib::Server>())
+{
+    m_server->set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &) {
+        RecordedRequest recorded{request.method, request.path, request.target, {}, request.body};
+        for (const auto &[key, value] : request.headers)
+            recorded.headers.emplace(key, value);
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back(std::move(recorded));
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    m_port = m_server->bind_to_any_port("127.0.0.1");
+    if (m_port <= 0)
+        throw std::runtime_error("stand-in backend could not bind to 127.0.0.1");
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // The socket already listens after binding, so early connections queue; still, wait for
+    // the accept loop so a test's first request is not raced against thread start-up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!m_server->is_running()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("stand-in backend did not start");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+TestBackend::~TestBackend()
+{
+    m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+QUrl TestBackend::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+}
+
+std::vector<RecordedRequest> TestBackend::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+void TestBackend::clearRequests()
+{
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
+}
+
+void TestBackend::streamEvents(httplib::Response &response, std::vector<std::string> events,
+                               std::chrono::milliseconds delay)
+{
+    auto shared = std::make_shared<std::vector<std::string>>(std::move(events));
+    response.set_header("Cache-Control", "no-cache");
+    response.set_chunked_content_provider(
+        "text/event-stream", [shared, delay, next = std::size_t{0}](std::size_t, httplib::DataSink &sink) mutable {
+            if (next >= shared->size()) {
+                sink.done();
+                return true;
+            }
+            std::this_thread::sleep_for(delay);
+            const std::string &event = (*shared)[next++];
+            return sink.write(event.data(), event.size());
+        });
+}
+
+}  // namespace dorvo::test
