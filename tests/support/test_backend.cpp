@@ -37,13 +37,14 @@ bool RecordedRequest::hasHeader(const std::string &name) const
 TestBackend::TestBackend()
     : m_server(std::make_unique<httplib::Server>())
 {
-    m_server->set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &) {
+    // Recorded after the route's handler has read the body but before the answer is written, so
+    // a client that has its answer always finds its request recorded.
+    m_server->set_post_routing_handler([this](const httplib::Request &request, httplib::Response &) {
         RecordedRequest recorded{request.method, request.path, request.target, {}, request.body};
         for (const auto &[key, value] : request.headers)
             recorded.headers.emplace(key, value);
         std::lock_guard lock(m_mutex);
         m_requests.push_back(std::move(recorded));
-        return httplib::Server::HandlerResponse::Unhandled;
     });
     m_port = m_server->bind_to_any_port("127.0.0.1");
     if (m_port <= 0)

@@ -46,7 +46,7 @@ public:
 
     httplib::Server &server() { return *m_server; }
 
-    /// The requests received so far, oldest first.
+    /// The requests handled so far, oldest first (recorded before their answers are sent).
     std::vector<RecordedRequest> requests() const;
     void clearRequests();
 
