@@ -4,6 +4,7 @@
 
 // Static QML modules only register their types once their plugin is pulled into the link.
 Q_IMPORT_QML_PLUGIN(Dorvo_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Dorvo_StatePlugin)
 
 namespace dorvo::app {
 
