@@ -15,6 +15,10 @@ extern "C" Q_DECL_EXPORT int dorvo_app_main(dorvo::engine::EngineApi *api)
 {
     if (!api || !api->qmlEngine())
         return 1;
+    // Our theme tokens are drawn for the Basic style; Linux would otherwise pick Fusion. The
+    // style has to be chosen before the first QtQuick.Controls import.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
     dorvo::app::importQmlModules();
     QQmlEngine *engine = api->qmlEngine();
     engine->addImportPath(QStringLiteral("qrc:/"));

@@ -17,7 +17,7 @@ public:
     virtual ~EngineApi() = default;
     /// The QML engine that App loads its modules into.
     virtual QQmlEngine *qmlEngine() = 0;
-    /// The messenger shared with the native plugins; only channel messages cross it.
+    /// App's end of the channels to Runner and the native plugins; only channel messages cross it.
     virtual BinaryMessenger *messenger() = 0;
     /// Shows the item as the view's content, filling the view; the view takes ownership.
     virtual void setRootItem(QQuickItem *item) = 0;

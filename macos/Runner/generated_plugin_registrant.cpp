@@ -1,0 +1,38 @@
+#include "generated_plugin_registrant.h"
+
+#include <dorvo/engine/plugin_registry.h>
+
+#include <vector>
+
+namespace dorvo::runner {
+
+namespace {
+
+/// A native plugin: its key (the plugin's class name) and its registration function.
+struct PluginEntry {
+    const char *key;
+    void (*registerWithRegistrar)(engine::PluginRegistrar *registrar);
+};
+
+// One line per native plugin, in the order of the platform plugin table; App's start-up relies on
+// all of them being registered before its entry point runs.
+const std::vector<PluginEntry> &generatedPlugins()
+{
+    static const std::vector<PluginEntry> plugins = {
+    };
+    return plugins;
+}
+
+}  // namespace
+
+void RegisterGeneratedPlugins(engine::PluginRegistry *registry)
+{
+    if (!registry)
+        return;
+    for (const PluginEntry &plugin : generatedPlugins()) {
+        if (engine::PluginRegistrar *registrar = registry->registrarForPlugin(QString::fromLatin1(plugin.key)))
+            plugin.registerWithRegistrar(registrar);
+    }
+}
+
+}  // namespace dorvo::runner

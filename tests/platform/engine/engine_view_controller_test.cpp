@@ -1,0 +1,109 @@
+#include <dorvo/engine/binary_messenger.h>
+#include <dorvo/engine/engine_view_controller.h>
+#include <dorvo/engine/method_channel.h>
+#include <dorvo/test/run_task.h>
+
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace dorvo::engine {
+namespace {
+
+// Sets an environment variable for one test and restores it afterwards.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char *name, const QByteArray &value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char *name_;
+    bool had_;
+    QByteArray old_;
+};
+
+TEST(EngineViewController, LoadsAppWhichShowsItsRootItemFillingTheView)
+{
+    ScopedEnvironment app(EngineViewController::kAppLibraryVariable, DORVO_TEST_APP_LIBRARY);
+    EngineViewController controller;
+    controller.resize(640, 480);
+    controller.show();
+    QSignalSpy finished(&controller, &EngineViewController::appEntryFinished);
+
+    ASSERT_TRUE(controller.runApp());
+    EXPECT_EQ(controller.rootItem(), nullptr) << "App's entry ran before the next turn";
+    ASSERT_TRUE(dorvo::test::waitUntil([&] { return controller.rootItem() != nullptr; }));
+    EXPECT_EQ(controller.rootItem()->objectName(), QStringLiteral("appRoot"));
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.first().first().toInt(), 0);
+    EXPECT_TRUE(dorvo::test::waitUntil([&] { return controller.rootItem()->width() == 640.0; }));
+    EXPECT_EQ(controller.rootItem()->height(), 480.0);
+
+    controller.resize(800, 500);
+    EXPECT_TRUE(dorvo::test::waitUntil([&] { return controller.rootItem()->width() == 800.0; }));
+
+    EXPECT_FALSE(controller.runApp()) << "App must not run twice in one engine";
+}
+
+TEST(EngineViewController, AMissingAppOrEntryPointIsLoggedNotFatal)
+{
+    for (const QByteArray &path : {QByteArray("/nonexistent/libdorvo_app.so"), QByteArray(DORVO_TEST_ENGINE_LIBRARY)}) {
+        ScopedEnvironment app(EngineViewController::kAppLibraryVariable, path);
+        EngineViewController controller;
+        EXPECT_FALSE(controller.runApp()) << path.constData();
+        dorvo::test::waitUntil([] { return false; }, std::chrono::milliseconds(20));
+        EXPECT_EQ(controller.rootItem(), nullptr);
+    }
+}
+
+TEST(EngineViewController, DefaultsToTheLibraryBesideTheExecutable)
+{
+    ScopedEnvironment app(EngineViewController::kAppLibraryVariable, QByteArray());
+    EXPECT_TRUE(EngineViewController::appLibraryPath().endsWith(QStringLiteral("/lib/dorvo_app")));
+}
+
+TEST(EngineViewController, LinksAppsEndToTheNativeEnd)
+{
+    EngineViewController controller;
+    MethodChannel(controller.messenger(), "c").setMethodCallHandler([](const MethodCall &call, const MethodResult &r) {
+        r.success(call.method);
+    });
+    EXPECT_NE(controller.messenger(), controller.platformMessenger());
+    EXPECT_EQ(dorvo::test::runTask(MethodChannel(controller.platformMessenger(), "c").call("ping")),
+              MethodResponse::success("ping"));
+
+    PluginRegistrar *registrar = controller.registrarForPlugin("SomePlugin");
+    ASSERT_NE(registrar, nullptr);
+    EXPECT_EQ(registrar->messenger(), controller.platformMessenger());
+    EXPECT_EQ(registrar->view(), &controller);
+}
+
+TEST(EngineViewController, ReplacingTheRootItemDisposesOfTheOldOne)
+{
+    EngineViewController controller;
+    QQmlComponent component(controller.qmlEngine());
+    component.setData("import QtQuick\nItem {}", QUrl());
+    auto *first = qobject_cast<QQuickItem *>(component.create());
+    auto *second = qobject_cast<QQuickItem *>(component.create());
+    ASSERT_TRUE(first && second);
+    QPointer<QQuickItem> firstAlive(first);
+
+    controller.setRootItem(first);
+    controller.setRootItem(second);
+    EXPECT_EQ(controller.rootItem(), second);
+    EXPECT_TRUE(dorvo::test::waitUntil([&] { return firstAlive.isNull(); }));
+}
+
+}  // namespace
+}  // namespace dorvo::engine
