@@ -5,6 +5,8 @@
 // Static QML modules only register their types once their plugin is pulled into the link.
 Q_IMPORT_QML_PLUGIN(Dorvo_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Dorvo_StatePlugin)
+Q_IMPORT_QML_PLUGIN(Dorvo_FormsPlugin)
+Q_IMPORT_QML_PLUGIN(Dorvo_UiKitPlugin)
 
 namespace dorvo::app {
 

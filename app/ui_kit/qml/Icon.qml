@@ -1,0 +1,22 @@
+import QtQuick
+import Dorvo.UiKit
+
+// One glyph of the icon font, by code point.
+Text {
+    id: root
+    /// Code point of the glyph (for example 0xEB55 for close).
+    property int code: 0xEB55
+    /// Glyph size in px.
+    property real size: 24
+
+    text: KitUtils.glyph(code)
+    font.family: Theme.iconFamily(code)
+    font.pixelSize: size
+    color: Theme.colors.textPrimary
+    width: size
+    height: size
+    horizontalAlignment: Text.AlignHCenter
+    verticalAlignment: Text.AlignVCenter
+    textFormat: Text.PlainText
+    renderType: Text.QtRendering
+}

@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Layouts
+import Dorvo.UiKit
+
+// A menu entry drawn as a row of the "Actions" sheet page.
+Item {
+    id: row
+    /// The e.
+    property var entry: ({ kind: "" })
+    // The entry, or an empty one while the menu is torn down.
+    readonly property var e: entry ?? ({ kind: "" })
+    readonly property bool pickable: (e.kind === "button" || e.kind === "selectable" || e.kind === "sheetPage") && !(e.disabled ?? false)
+    readonly property color labelColor: (e.disabled ?? false) ? Theme.colors.textDisabled
+                                      : e.kind === "sheetPage" && e.destructive ? Theme.colors.danger
+                                      : e.kind === "selectable" && e.selected ? Theme.colors.primary
+                                      : Theme.colors.textPrimary
+
+    implicitHeight: e.kind === "divider" ? 17 : e.kind === "header" ? headerRow.implicitHeight + 16 : 48
+    implicitWidth: 300
+
+    AsyncActionBuilder { id: runner; action: row.e.tap ?? null }
+
+    Rectangle {
+        anchors.fill: parent
+        visible: row.pickable
+        color: Theme.colors.surfaceMuted
+        opacity: mouse.containsMouse ? 1 : 0
+    }
+    Rectangle {
+        visible: e.kind === "divider"
+        anchors.verticalCenter: parent.verticalCenter
+        width: parent.width
+        height: 1
+        color: Theme.colors.outline
+    }
+    RowLayout {
+        visible: e.kind !== "divider" && e.kind !== "header"
+        anchors { fill: parent; leftMargin: 20; rightMargin: 20 }
+        spacing: 16
+        Item {
+            visible: e.kind !== "selectable"
+            Layout.preferredWidth: 24
+            Layout.preferredHeight: 24
+            Icon { anchors.fill: parent; visible: !runner.busy && e.kind !== "avatar"; code: e.icon ?? 0; size: 24; color: row.labelColor }
+            InitialsAvatar { anchors.centerIn: parent; visible: e.kind === "avatar"; name: e.avatarName ?? ""; group: e.group ?? false }
+            Spinner { anchors.fill: parent; visible: runner.busy; running: runner.busy; color: Theme.colors.textPrimary }
+        }
+        AppText {
+            Layout.fillWidth: true
+            text: e.label ?? e.title ?? ""
+            textStyle: Theme.text.body14Medium
+            color: row.labelColor
+        }
+        AppText {
+            visible: e.kind === "sheetPage" && (e.trailingValue ?? "") !== ""
+            Layout.maximumWidth: (e.trailingMaxWidth ?? 0) > 0 ? e.trailingMaxWidth : Infinity
+            text: e.trailingValue ?? ""
+            textStyle: Theme.text.body14Medium
+            color: Theme.colors.textSecondary
+            maximumLineCount: 2
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignRight
+        }
+        Icon {
+            visible: e.kind === "selectable" && e.selected
+            code: 0xEA5E
+            size: 20
+            color: Theme.colors.primary
+        }
+        Icon {
+            visible: e.kind === "button" && (e.trailingIcon ?? 0) !== 0
+            code: e.trailingIcon ?? 0
+            size: 24
+        }
+    }
+    RowLayout {
+        id: headerRow
+        visible: e.kind === "header"
+        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 16; rightMargin: 16 }
+        spacing: 12
+        AppText { Layout.fillWidth: true; text: e.subtitle ?? ""; textStyle: Theme.text.body14; wrapMode: Text.Wrap }
+        Loader { active: e.kind === "header" && e.trailing !== null; sourceComponent: e.trailing ?? null }
+    }
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        enabled: row.pickable && !runner.busy
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: {
+            if (e.kind === "button") {
+                runner.run()
+            } else if (e.kind === "selectable") {
+                if (e.tap)
+                    e.tap()
+                Modals.closeTopModal(row)
+            } else if (e.kind === "sheetPage") {
+                Modals.showActionSheet(row, e.page)
+            }
+        }
+    }
+}

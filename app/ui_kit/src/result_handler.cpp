@@ -1,0 +1,19 @@
+#include "result_handler.h"
+
+namespace dorvo::ui_kit {
+
+QFuture<void> handleUiResponse(ToastPresenter &presenter, const UiResult &result)
+{
+    const bool persist = result.persist.value_or(false);
+    switch (result.type) {
+    case UiResult::Type::success:
+        return showSuccessToast(presenter, result.message, result.action, persist);
+    case UiResult::Type::error:
+        return showErrorToast(presenter, result.message, result.action, persist);
+    case UiResult::Type::cancel:
+        break;
+    }
+    return showInfoToast(presenter, result.message, result.action, persist);
+}
+
+}  // namespace dorvo::ui_kit

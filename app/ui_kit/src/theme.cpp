@@ -1,0 +1,155 @@
+#include "theme.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+
+namespace dorvo::ui_kit {
+
+namespace {
+const QString kIconFamily = QStringLiteral("tabler-icons");
+// The filled set ships under the same family name as the outline set; it is registered under
+// a name of the same length so both can be picked by family.
+const QString kIconFilledFamily = QStringLiteral("tablerfilled");
+
+quint32 readU32(const QByteArray &data, qsizetype at)
+{
+    return (quint32(quint8(data[at])) << 24) | (quint32(quint8(data[at + 1])) << 16)
+           | (quint32(quint8(data[at + 2])) << 8) | quint32(quint8(data[at + 3]));
+}
+
+// Renames the family inside the font's "name" table (same-length text, so no offset moves).
+QByteArray withFamilyRenamed(QByteArray font, const QString &from, const QString &to)
+{
+    if (font.size() < 12 || from.size() != to.size())
+        return font;
+    const int tables = (quint8(font[4]) << 8) | quint8(font[5]);
+    for (int i = 0; i < tables; ++i) {
+        const qsizetype record = 12 + 16 * i;
+        if (record + 16 > font.size())
+            break;
+        if (font.mid(record, 4) != "name")
+            continue;
+        const qsizetype offset = readU32(font, record + 8);
+        const qsizetype length = readU32(font, record + 12);
+        if (offset + length > font.size())
+            break;
+        QByteArray table = font.mid(offset, length);
+        QByteArray fromUtf16;
+        QByteArray toUtf16;
+        for (int c = 0; c < from.size(); ++c) {
+            fromUtf16.append('\0').append(from[c].toLatin1());
+            toUtf16.append('\0').append(to[c].toLatin1());
+        }
+        table.replace(fromUtf16, toUtf16);
+        table.replace(from.toLatin1(), to.toLatin1());
+        font.replace(offset, length, table);
+        break;
+    }
+    return font;
+}
+}  // namespace
+
+Theme::Theme(QObject *parent) : Theme(new PortalColorSchemeSource(), parent) {}
+
+Theme::Theme(ColorSchemeSource *source, QObject *parent) : QObject(parent), m_source(source)
+{
+    if (m_source) {
+        if (!m_source->parent())
+            m_source->setParent(this);
+        connect(m_source, &ColorSchemeSource::changed, this, [this] { updateEffective(true); });
+    }
+    m_animation.setDuration(changeDurationMs());
+    m_animation.setStartValue(0.0);
+    m_animation.setEndValue(1.0);
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &t) {
+        m_colors = m_from.lerp(m_to, t.toDouble());
+        emit colorsChanged();
+    });
+    connect(&m_animation, &QVariantAnimation::finished, this, [this] {
+        m_colors = m_to;
+        emit colorsChanged();
+    });
+    updateEffective(false);
+}
+
+void Theme::setMode(const QString &mode)
+{
+    const QString normalised =
+        (mode == QLatin1String("light") || mode == QLatin1String("dark")) ? mode : QStringLiteral("system");
+    if (m_mode == normalised)
+        return;
+    m_mode = normalised;
+    emit modeChanged();
+    updateEffective(true);
+}
+
+bool Theme::wantsDark() const
+{
+    if (m_mode == QLatin1String("dark"))
+        return true;
+    if (m_mode == QLatin1String("light"))
+        return false;
+    return m_source && m_source->prefersDark();
+}
+
+void Theme::updateEffective(bool animate)
+{
+    const bool dark = wantsDark();
+    const AppColors target = dark ? AppColors::dark() : AppColors::light();
+    if (dark != m_dark) {
+        m_dark = dark;
+        emit darkChanged();
+    }
+    if (target == m_to && (m_animation.state() == QAbstractAnimation::Running || m_colors == target))
+        return;
+    m_animation.stop();
+    m_from = m_colors;
+    m_to = target;
+    if (animate) {
+        m_animation.start();
+    } else {
+        m_colors = target;
+        emit colorsChanged();
+    }
+}
+
+FileTypeBadge Theme::fileTypeBadge(const QString &fileName) const
+{
+    return FileTypeColors{}.badgeFor(fileName);
+}
+
+QString Theme::iconFamily(int codePoint) const
+{
+    static const QFontMetrics outline{QFont(kIconFamily)};
+    return outline.inFontUcs4(uint(codePoint)) ? kIconFamily : kIconFilledFamily;
+}
+
+QColor Theme::lerpColor(const QColor &a, const QColor &b, double t) const
+{
+    return ui_kit::lerpColor(a, b, t);
+}
+
+QColor Theme::withOpacity(const QColor &color, double opacity) const
+{
+    QColor c = color;
+    c.setAlphaF(float(color.alphaF() * opacity));
+    return c;
+}
+
+void initUiKit()
+{
+    if (QFontDatabase::addApplicationFont(QStringLiteral(":/Dorvo/UiKit/fonts/tabler-icons.ttf")) < 0)
+        qWarning("UI kit: could not load the outline icon font");
+    QFile filled(QStringLiteral(":/Dorvo/UiKit/fonts/tabler-icons-filled.ttf"));
+    if (!filled.open(QIODevice::ReadOnly)
+        || QFontDatabase::addApplicationFontFromData(withFamilyRenamed(filled.readAll(), kIconFamily, kIconFilledFamily)) < 0)
+        qWarning("UI kit: could not load the filled icon font");
+    // Inter comes from the system (Debian fonts-inter); the application font makes it the default.
+    QFont font(QString::fromLatin1(kFontFamily));
+    font.setPixelSize(14);
+    QGuiApplication::setFont(font);
+}
+
+}  // namespace dorvo::ui_kit

@@ -1,0 +1,126 @@
+import QtQuick
+import QtQuick.Layouts
+import QtTest
+import Dorvo.Forms
+import Dorvo.UiKit
+
+Item {
+    id: host
+    width: 1200
+    height: 800
+
+    property int submits: 0
+    property var pendingResolve: null
+
+    ToastLayer { id: layer }
+
+    Component {
+        id: formPage
+        FormSheetPage {
+            id: page
+            objectName: "formPage"
+            title: "E-mail"
+            form: FormGroup {
+                FormControl { name: "email"; value: ""; validators: ["required", "email"] }
+            }
+            onSubmit: () => {
+                host.submits++
+                if (page.form.invalid)
+                    return
+                return new Promise(resolve => host.pendingResolve = resolve)
+            }
+            FormTextField { objectName: "emailField"; Layout.fillWidth: true; label: "E-mail"; control: page.form.control("email") }
+        }
+    }
+
+    TestCase {
+        name: "FormsAndToasts"
+        when: windowShown
+
+        function sheet() { return Modals.openSheets[Modals.openSheets.length - 1] }
+        function init() { host.submits = 0; host.pendingResolve = null }
+        function cleanup() {
+            while (Modals.openSheets.length > 0) {
+                sheet().close()
+                tryVerify(() => Modals.openSheets.length === 0, 2000)
+            }
+            host.Window.window.width = 1200
+        }
+        function openForm() {
+            Modals.showModalSheet(host, [formPage])
+            tryCompare(sheet(), "opened", true)
+            return sheet().currentPage
+        }
+
+        function test_enterSubmitsOnceWhileRunning() {
+            const page = openForm()
+            const field = findChild(page, "emailField")
+            field.input.forceActiveFocus()
+            keyClick("a"); keyClick("b")
+            compare(page.form.control("email").value, "ab")
+            page.form.control("email").value = "a@b.de"
+            keyClick(Qt.Key_Return)
+            compare(host.submits, 1)
+            verify(page.submitState.submitting)
+            keyClick(Qt.Key_Enter, Qt.KeypadModifier)   // the keypad's Enter while running: ignored
+            compare(host.submits, 1)
+            host.pendingResolve()
+            tryCompare(page.submitState, "submitting", false)
+            keyClick(Qt.Key_Return)
+            compare(host.submits, 2)
+        }
+
+        function test_invalidSubmitShowsMessages() {
+            const page = openForm()
+            const field = findChild(page, "emailField")
+            const error = findChild(field, "fieldError")
+            verify(!error.visible, "no message before the field is touched")
+            field.input.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(host.submits, 1)
+            tryCompare(error, "visible", true)
+            compare(error.text, "This field is required")
+            // Shift+Enter does not submit.
+            tryCompare(page.submitState, "submitting", false)
+            keyClick(Qt.Key_Return, Qt.ShiftModifier)
+            compare(host.submits, 1)
+        }
+
+        function test_cancelOnlyOnWiderWindows() {
+            let page = openForm()
+            compare(page.actions.length, 2)
+            compare(page.actions[0].objectName, "formCancelButton")
+            cleanup()
+            host.Window.window.width = 600
+            tryCompare(host.Window, "width", 600)
+            page = openForm()
+            compare(page.actions.length, 1)
+            compare(page.actions[0].objectName, "formSubmitButton")
+        }
+
+        function test_toastShowsAndLeaves() {
+            compare(Toasts.layers, 1)
+            Toasts.showSuccessToast("Saved", { persist: true })
+            let card = null
+            tryVerify(() => {
+                for (let i = 0; i < layer.children.length; ++i)
+                    if (layer.children[i].message === "Saved") { card = layer.children[i]; return true }
+                return false
+            }, 2000)
+            verify(card.showClose)
+            compare(card.kind, "success")
+            // Another toast replaces it: the old one leaves, the new one comes in.
+            Toasts.showErrorToast("Failed")
+            tryVerify(() => {
+                for (let i = 0; i < layer.children.length; ++i)
+                    if (layer.children[i].message === "Failed") return layer.children[i].kind === "error"
+                return false
+            }, 2000)
+            tryVerify(() => {
+                for (let i = 0; i < layer.children.length; ++i)
+                    if (layer.children[i].message === "Saved") return false
+                return true
+            }, 2000)
+        }
+    }
+}

@@ -1,0 +1,137 @@
+import QtQuick
+import QtQuick.Layouts
+import QtTest
+import Dorvo.Forms
+import Dorvo.UiKit
+
+Item {
+    id: host
+    width: 1200
+    height: 800
+
+    Component {
+        id: firstPage
+        SheetPage {
+            objectName: "firstPage"
+            title: "First"
+            AppText { text: "first page" }
+        }
+    }
+    Component {
+        id: secondPage
+        SheetPage {
+            objectName: "secondPage"
+            title: "Second"
+            AppText { text: "second page" }
+        }
+    }
+
+    TestCase {
+        name: "ModalSheet"
+        when: windowShown
+
+        function sheet() { return Modals.openSheets[Modals.openSheets.length - 1] }
+        function closeAll() {
+            while (Modals.openSheets.length > 0) {
+                const s = sheet()
+                s.close()
+                tryVerify(() => Modals.openSheets.length === 0, 2000)
+            }
+        }
+        function cleanup() { closeAll(); host.Window.window.width = 1200 }
+
+        function test_openPushBackAndClose() {
+            let closedWith = "pending"
+            Modals.showModalSheet(host, [firstPage]).then(v => closedWith = v)
+            compare(Modals.openSheets.length, 1)
+            const s = sheet()
+            tryCompare(s, "opened", true)
+            compare(s.pages.length, 1)
+            const first = s.currentPage
+            compare(first.objectName, "firstPage")
+            verify(!findChild(first, "sheetBackButton").visible, "no back button on the first page")
+
+            // From inside the sheet the page is pushed, with a back button.
+            Modals.showActionSheet(first, secondPage)
+            compare(Modals.openSheets.length, 1)
+            compare(s.pages.length, 2)
+            compare(s.currentIndex, 1)
+            verify(findChild(s.currentPage, "sheetBackButton").visible)
+
+            // Going back removes the last page; on the first page it closes the modal.
+            Modals.closeTopModal(s.currentPage)
+            compare(s.pages.length, 1)
+            compare(s.currentPage, first)
+            Modals.closeTopModal(first)
+            tryVerify(() => Modals.openSheets.length === 0, 2000)
+            tryVerify(() => closedWith === undefined, 2000)
+        }
+
+        function test_closeButtonClosesFromAnyPage() {
+            Modals.showModalSheet(host, [firstPage, secondPage])
+            const s = sheet()
+            tryCompare(s, "opened", true)
+            compare(s.currentIndex, 1)
+            mouseClick(findChild(s.currentPage, "sheetCloseButton"))
+            tryVerify(() => Modals.openSheets.length === 0, 2000)
+        }
+
+        function test_actionSheetWithoutOpenSheetOpensOne() {
+            Modals.showActionSheet(host, secondPage)
+            compare(Modals.openSheets.length, 1)
+            compare(sheet().pages.length, 1)
+            tryCompare(sheet(), "opened", true)
+            verify(!findChild(sheet().currentPage, "sheetBackButton").visible)
+        }
+
+        function test_modalTypeByWidth() {
+            Modals.showModalSheet(host, [firstPage])
+            tryCompare(sheet(), "opened", true)
+            verify(!sheet().bottomSheet)
+            compare(sheet().width, 600)
+            closeAll()
+            host.Window.window.width = 500
+            tryCompare(host.Window, "width", 500)
+            Modals.showModalSheet(host, [firstPage])
+            tryCompare(sheet(), "opened", true)
+            verify(sheet().bottomSheet)
+            compare(sheet().width, 500)
+        }
+
+        function test_pageWithoutActionsPadding() {
+            Modals.showModalSheet(host, [firstPage])
+            const page = sheet().currentPage
+            compare(page.effectivePadding.bottom, 32)
+            compare(page.effectivePadding.top, 24)
+            verify(!page.hasActions)
+        }
+
+        function test_actionMenuAsSheetAndAsPopup() {
+            const entries = [menuButton, selectable]
+            Modals.showActionMenu(host, entries)
+            compare(Modals.openSheets.length, 1)
+            tryCompare(sheet(), "opened", true)
+            compare(sheet().currentPage.title, "Actions")
+
+            // A selectable entry on the first page closes the sheet.
+            const rows = []
+            const page = sheet().currentPage
+            for (let i = 0; i < page.body.children.length; ++i)
+                if (page.body.children[i].entry !== undefined) rows.push(page.body.children[i])
+            compare(rows.length, 2)
+            mouseClick(rows[1])
+            compare(selectable.taps, 1)
+            tryVerify(() => Modals.openSheets.length === 0, 2000)
+
+            // With an anchor: a popup, and the sheet stack is untouched.
+            let done = false
+            Modals.showActionMenu(host, entries, Qt.point(0, 0)).then(() => done = true)
+            compare(Modals.openSheets.length, 0)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => done, 2000)
+        }
+    }
+
+    MenuButtonItem { id: menuButton; icon: 0xEA98; label: "Rename"; tap: () => {} }
+    SelectableMenuEntry { id: selectable; property int taps: 0; label: "Pinned"; tap: () => taps++ }
+}
