@@ -44,6 +44,8 @@ void keepProviderAlive(Ref &ref, std::chrono::milliseconds duration)
     auto link = std::make_shared<KeepAliveLink>(ref.keepAlive());
     auto timer = std::make_shared<QTimer>();
     timer->setSingleShot(true);
+    // A coarse timer may fire up to 5% early; the provider is promised the whole duration.
+    timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [link] { link->close(); });
     timer->start(duration);
     ref.onDispose([timer, link] {
