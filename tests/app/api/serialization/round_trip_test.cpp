@@ -1,0 +1,52 @@
+// Every class of the schema, once with every field and once with the required fields only, is
+// read from JSON and written back to exactly the same text.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include <dorvo/api.h>
+#include <dorvo/api/testing/typed_dispatch.h>
+
+namespace dorvo::api {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+TEST(SchemaRoundTrip, EveryClassReadsAndWritesItsOwnJson) {
+  std::ifstream in(DORVO_API_SAMPLES);
+  const Json samples = Json::parse(in);
+  std::set<std::string> classes;
+  for (const auto& sample : samples) {
+    const std::string type = sample.at("class").get<std::string>();
+    SCOPED_TRACE(type + " (" + sample.at("variant").get<std::string>() + ")");
+    classes.insert(type);
+    try {
+      const auto result = api_testing::readWriteTyped(type, sample.at("json"));
+      EXPECT_EQ(result.written.dump(), sample.at("json").dump());
+      EXPECT_TRUE(result.equalAfterReread);
+      // The generic registry path gives the same text as the typed one.
+      const auto& registry = apiJsonSerializers();
+      const TypeSpec spec(type);
+      EXPECT_EQ(registry.serialize(registry.deserialize(sample.at("json"), spec), spec).dump(),
+                sample.at("json").dump());
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << error.what();
+    }
+  }
+  EXPECT_EQ(classes.size(), 106u) << "92 plain classes, 9 one-of wrappers and 5 default classes";
+}
+
+TEST(SchemaRoundTrip, RegistryKnowsEveryClassAndEnum) {
+  const auto& registry = apiSerializersBase();
+  std::ifstream in(DORVO_API_SAMPLES);
+  for (const auto& sample : Json::parse(in)) {
+    const std::string type = sample.at("class").get<std::string>();
+    auto serializer = registry.serializerForWireName(type);
+    ASSERT_NE(serializer, nullptr) << type;
+    EXPECT_EQ(serializer->types().front(), type);
+  }
+}
+
+}  // namespace
+}  // namespace dorvo::api

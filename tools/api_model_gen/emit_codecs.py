@@ -1,0 +1,226 @@
+"""Emits the JSON codecs of the value classes and the registry's generated tables."""
+from cpp_types import cpp_type, category, cap, cpp_string, builder_name
+
+PRELUDE = ["// Generated from the API model schema. Do not edit.", ""]
+
+
+def all_codec_types(schema):
+    return [c.cpp_name for c in schema.concrete()] + list(schema.bases)
+
+
+def emit_codecs_header(schema):
+    out = ["#pragma once", ""] + PRELUDE + ['#include "dorvo/api/model/classes.h"',
+                                           '#include "dorvo/api/serialization/codec.h"', "",
+                                           "namespace dorvo::api {", ""]
+    for name in all_codec_types(schema):
+        out.append("template <>")
+        out.append(f"struct Codec<{name}> {{")
+        out.append("  static TypeSpec typeSpec();")
+        out.append(f"  static nlohmann::ordered_json write(const {name}& value);")
+        out.append(f"  static std::optional<{name}> read(const nlohmann::ordered_json& json, detail::ReadStatus& status);")
+        out.append("};")
+        out.append("")
+    out.append("}  // namespace dorvo::api")
+    return "\n".join(out) + "\n"
+
+
+def emit_class_codec(cls, schema):
+    n = cls.cpp_name
+    b = builder_name(cls)
+    out = [f"TypeSpec Codec<{n}>::typeSpec() {{ return TypeSpec({cpp_string(cls.wire_name)}); }}", ""]
+    out.append(f"nlohmann::ordered_json Codec<{n}>::write(const {n}& value) {{")
+    out.append("  nlohmann::ordered_json json = nlohmann::ordered_json::object();")
+    for f in cls.wire_fields():
+        t = cpp_type(f.type, schema)
+        if f.required:
+            out.append(f"  detail::appendMember(json, {cpp_string(f.key)}, Codec<{t}>::write(value.{f.name}()));")
+        else:
+            out.append(f"  if (value.{f.name}()) {{")
+            out.append(f"    detail::appendMember(json, {cpp_string(f.key)}, Codec<{t}>::write(*value.{f.name}()));")
+            out.append("  }")
+    out.append("  return json;")
+    out.append("}")
+    out.append("")
+    out.append(f"std::optional<{n}> Codec<{n}>::read(const nlohmann::ordered_json& json, detail::ReadStatus& status) {{")
+    out.append("  if (!json.is_object()) {")
+    out.append('    status.typeError("object", json);')
+    out.append("    return std::nullopt;")
+    out.append("  }")
+    out.append(f"  {b} builder;")
+    out.append("  for (auto it = json.begin(); it != json.end(); ++it) {")
+    out.append("    const nlohmann::ordered_json& member = it.value();")
+    out.append("    if (member.is_null()) continue;")
+    out.append("    const std::string& key = it.key();")
+    first = True
+    for f in cls.fields:
+        t = cpp_type(f.type, schema)
+        kw = "if" if first else "} else if"
+        first = False
+        out.append(f"    {kw} (key == {cpp_string(f.key)}) {{")
+        out.append(f"      auto read = detail::readLevel<{t}>(member, status);")
+        out.append("      if (!read) return std::nullopt;")
+        if category(f) == "nested":
+            out.append(f"      builder.set{cap(f.name)}(*read);")
+        else:
+            out.append(f"      builder.set{cap(f.name)}(std::move(*read));")
+    if cls.fields:
+        out.append("    }")
+    out.append("  }")
+    out.append("  detail::BuildError error;")
+    out.append("  auto value = builder.tryBuild(error);")
+    out.append("  if (!value) status.fail(std::move(error.message));")
+    out.append("  return value;")
+    out.append("}")
+    out.append("")
+    return out
+
+
+def emit_wrapper_codec(cls, schema):
+    n = cls.cpp_name
+    b = builder_name(cls)
+    members = [schema.classes[m] for m in cls.members]
+    out = [f"TypeSpec Codec<{n}>::typeSpec() {{ return TypeSpec({cpp_string(n)}); }}", ""]
+    out.append(f"nlohmann::ordered_json Codec<{n}>::write(const {n}& value) {{")
+    out.append("  switch (value.oneOf().index()) {")
+    for i, m in enumerate(members):
+        out.append(f"    case {i}:")
+        out.append(f"      return Codec<{m.cpp_name}>::write(value.oneOf().get<{m.cpp_name}>());")
+    out.append("    default:")
+    out.append("      throw std::logic_error(\"one-of index out of range\");")
+    out.append("  }")
+    out.append("}")
+    out.append("")
+    out.append(f"std::optional<{n}> Codec<{n}>::read(const nlohmann::ordered_json& json, detail::ReadStatus& status) {{")
+    disc = cls.discriminator
+    if disc is not None:
+        out.append("  if (!json.is_object()) {")
+        out.append('    status.typeError("object", json);')
+        out.append("    return std::nullopt;")
+        out.append("  }")
+        out.append(f"  const auto found = json.find({cpp_string(disc['key'])});")
+        out.append("  if (found == json.end() || found->is_null()) {")
+        out.append(f"    status.fail(\"{DISC_PREFIX}\");")
+        out.append("    return std::nullopt;")
+        out.append("  }")
+        out.append("  auto text = detail::readLevel<std::string>(*found, status);")
+        out.append("  if (!text) return std::nullopt;")
+        out.append("  std::optional<OneOfValue> oneOf;")
+        first = True
+        for value, member in disc["mapping"].items():
+            m = schema.classes[member]
+            i = cls.members.index(member)
+            kw = "if" if first else "} else if"
+            first = False
+            out.append(f"  {kw} (*text == {cpp_string(value)}) {{")
+            out.append(f"    auto member = detail::readLevel<{m.cpp_name}>(json, status);")
+            out.append("    if (!member) return std::nullopt;")
+            out.append(f"    oneOf.emplace({n}::memberTypes(), {i}, member->payload());")
+        out.append("  } else {")
+        out.append(f"    status.fail(\"{DISC_PREFIX}\" + *text);")
+        out.append("    return std::nullopt;")
+        out.append("  }")
+    else:
+        spec = "OneOf<" + ", ".join(m.wire_name for m in members) + ">"
+        out.append("  // Every member is tried, also after a match; a member that fails is forgotten.")
+        out.append("  std::optional<OneOfValue> oneOf;")
+        out.append("  std::string matched;")
+        out.append("  int matches = 0;")
+        for i, m in enumerate(members):
+            out.append("  {")
+            out.append("    detail::ReadStatus trial;")
+            out.append(f"    if (auto member = detail::readLevel<{m.cpp_name}>(json, trial)) {{")
+            out.append(f"      oneOf.emplace({n}::memberTypes(), {i}, member->payload());")
+            out.append(f"      matched += matches++ == 0 ? \"{m.wire_name}\" : \", {m.wire_name}\";")
+            out.append("    }")
+            out.append("  }")
+        out.append("  if (matches != 1) {")
+        out.append("    status.fail(matches == 0")
+        out.append(f"                    ? std::string(\"failed to deserialize to any of the provided types: {spec}\")")
+        out.append("                    : \"more than one match found: [\" + matched + \"]\");")
+        out.append(f"    detail::wrapLevel(status, \"{spec}\");")
+        out.append("    return std::nullopt;")
+        out.append("  }")
+    out.append(f"  {b} builder;")
+    out.append("  builder.setOneOf(std::move(*oneOf));")
+    out.append("  detail::BuildError error;")
+    out.append("  return builder.tryBuild(error);")
+    out.append("}")
+    out.append("")
+    return out
+
+
+DISC_PREFIX = "Couldn't deserialize oneOf for the discriminator value: "
+
+
+def emit_base_codec(base, schema):
+    n = base.name
+    d = schema.classes["$" + n].cpp_name
+    return [f"TypeSpec Codec<{n}>::typeSpec() {{ return TypeSpec({cpp_string(n)}); }}", "",
+            f"nlohmann::ordered_json Codec<{n}>::write(const {n}& value) {{",
+            f"  return Codec<{d}>::write(value.toDefault());", "}", "",
+            f"std::optional<{n}> Codec<{n}>::read(const nlohmann::ordered_json& json, detail::ReadStatus& status) {{",
+            f"  auto value = detail::readLevel<{d}>(json, status);",
+            "  if (!value) return std::nullopt;",
+            f"  return {n}(*value);", "}", ""]
+
+
+def emit_codecs_source(schema, group):
+    out = PRELUDE + ['#include "dorvo/api/serialization/codecs.h"', "", "#include <stdexcept>", "",
+                     "namespace dorvo::api {", ""]
+    for cls in schema.concrete():
+        if cls.file != group:
+            continue
+        if cls.kind == "oneOf":
+            out += emit_wrapper_codec(cls, schema)
+        else:
+            out += emit_class_codec(cls, schema)
+    for base in schema.bases.values():
+        if base.file == group:
+            out += emit_base_codec(base, schema)
+    out.append("}  // namespace dorvo::api")
+    return "\n".join(out) + "\n"
+
+
+def collection_types(schema):
+    """Every collection type that a field uses, once, in first-use order (C++ spelling)."""
+    seen = []
+    for cls in schema.concrete():
+        for f in cls.fields:
+            if f.type.kind in ("list", "set", "map"):
+                t = cpp_type(f.type, schema)
+                if t not in seen:
+                    seen.append(t)
+    return seen
+
+
+ROUTE_LISTS = ["FocusRoomDto", "SpaceDto", "ChatMessageDto", "HttpToolResponseDto", "SupportedFileTypeDto",
+               "GroupDto", "CreateChatStream200ResponseInner", "UserDto"]
+
+
+def emit_registry_tables(schema):
+    out = PRELUDE + ['#include "registry_internal.h"', "", "namespace dorvo::api::detail {", ""]
+    out.append("void addGeneratedSerializers(SerializerRegistryBuilder& builder) {")
+    names = sorted([c for c in schema.concrete()], key=lambda c: c.wire_name)
+    for cls in names:
+        kind = "Value" if cls.kind == "oneOf" else "Object"
+        out.append(f"  builder.add(std::make_shared<Typed{kind}Serializer<{cls.cpp_name}>>());")
+    for enum in sorted(schema.enums):
+        out.append(f"  builder.add(std::make_shared<TypedValueSerializer<{enum}>>());")
+    for t in collection_types(schema):
+        out.append(f"  addCollectionFactory<{t}>(builder);")
+    out.append("}")
+    out.append("")
+    out.append("void addGeneratedRouteLists(SerializerRegistryBuilder& builder) {")
+    for name in ROUTE_LISTS:
+        if name in schema.classes:
+            out.append(f"  addCollectionFactory<std::vector<{schema.classes[name].cpp_name}>>(builder);")
+    out.append("  addCollectionFactory<std::vector<std::string>>(builder);")
+    out.append("}")
+    out.append("")
+    out.append("void addGeneratedBases(SerializerRegistryBuilder& builder) {")
+    for base in schema.bases:
+        out.append(f"  builder.add(std::make_shared<TypedObjectSerializer<{base}>>());")
+    out.append("}")
+    out.append("")
+    out.append("}  // namespace dorvo::api::detail")
+    return "\n".join(out) + "\n"
