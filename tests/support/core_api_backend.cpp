@@ -1,0 +1,306 @@
+#include "dorvo/test/core_api_backend.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace dorvo::test {
+
+namespace {
+
+std::vector<std::string> splitPath(const std::string &path)
+{
+    std::vector<std::string> segments;
+    std::size_t start = 1;
+    while (start <= path.size()) {
+        const std::size_t end = path.find('/', start);
+        segments.push_back(path.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return segments;
+}
+
+// Matches the raw (still encoded) path against a template; literal segments must be equal and
+// each placeholder takes exactly one segment.
+std::optional<std::map<std::string, std::string>> matchRoute(const std::string &pattern, const std::string &path)
+{
+    const auto want = splitPath(pattern);
+    const auto have = splitPath(path);
+    if (want.size() != have.size())
+        return std::nullopt;
+    std::map<std::string, std::string> params;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        if (!want[i].empty() && want[i].front() == '{') {
+            if (have[i].empty())
+                return std::nullopt;
+            params[want[i].substr(1, want[i].size() - 2)] = have[i];
+        } else if (want[i] != have[i]) {
+            return std::nullopt;
+        }
+    }
+    return params;
+}
+
+int literalSegments(const std::string &pattern)
+{
+    const auto segments = splitPath(pattern);
+    return static_cast<int>(std::count_if(segments.begin(), segments.end(),
+                                          [](const std::string &s) { return s.empty() || s.front() != '{'; }));
+}
+
+std::string rawPath(const httplib::Request &request)
+{
+    const std::string &target = request.target.empty() ? request.path : request.target;
+    return target.substr(0, target.find('?'));
+}
+
+void writeCanned(httplib::Response &response, const CannedResponse &canned)
+{
+    using Fault = CannedResponse::Fault;
+    if (canned.fault == Fault::SlowHeaders)
+        std::this_thread::sleep_for(canned.delay);
+    response.status = canned.status;
+    if (canned.fault == Fault::Redirect) {
+        response.status = canned.status >= 300 && canned.status < 400 ? canned.status : 302;
+        response.set_header("Location", canned.location);
+        return;
+    }
+    const std::string type = canned.contentType;
+    if (canned.fault == Fault::DropConnection) {
+        const std::string body = canned.body.empty() ? std::string(64, 'x') : canned.body;
+        // Promise more than is sent; returning false closes the connection mid-body.
+        response.set_content_provider(body.size() * 4, type.empty() ? "application/octet-stream" : type,
+                                      [body](std::size_t offset, std::size_t, httplib::DataSink &sink) {
+                                          if (offset == 0)
+                                              sink.write(body.data(), body.size());
+                                          return offset == 0;
+                                      });
+        return;
+    }
+    if (canned.fault == Fault::SlowBody) {
+        auto body = std::make_shared<std::string>(canned.body);
+        const auto delay = canned.delay;
+        response.set_content_provider(body->size(), type.empty() ? "application/octet-stream" : type,
+                                      [body, delay](std::size_t offset, std::size_t, httplib::DataSink &sink) {
+                                          std::this_thread::sleep_for(delay);
+                                          const std::size_t piece = std::min<std::size_t>(4, body->size() - offset);
+                                          return sink.write(body->data() + offset, piece);
+                                      });
+        return;
+    }
+    if (type.empty()) {
+        response.body = canned.body;
+        response.headers.erase("Content-Type");
+    } else {
+        response.set_content(canned.body, type.c_str());
+    }
+}
+
+}  // namespace
+
+struct CoreApiBackend::State {
+    mutable std::mutex mutex;
+    std::map<std::pair<std::string, std::string>, CannedResponse> responses;
+    CannedResponse defaultResponse;
+    std::vector<std::string> chatEvents = CoreApiBackend::sampleChatEvents();
+    std::chrono::milliseconds chatDelay{0};
+    std::vector<CoreApiRequest> requests;
+    std::vector<ReceivedUpload> uploads;
+};
+
+CoreApiBackend::CoreApiBackend()
+    : m_state(std::make_shared<State>())
+    , m_backend(std::make_unique<TestBackend>())
+{
+    auto &server = m_backend->server();
+    // One request per connection: a kept-alive connection would hold the server's shutdown for
+    // the whole keep-alive time-out.
+    server.set_keep_alive_max_count(1);
+    const auto plain = [this](const httplib::Request &request, httplib::Response &response) {
+        handle(request, response, request.body);
+    };
+    server.Get(".*", plain);
+    server.Put(".*", plain);
+    server.Patch(".*", plain);
+    server.Delete(".*", plain);
+    server.Post(".*", [this](const httplib::Request &request, httplib::Response &response,
+                             const httplib::ContentReader &reader) {
+        const std::string path = rawPath(request);
+        if (path == "/resources/files" || path == "/resources/recordings") {
+            handleUpload(request, response, reader);
+            return;
+        }
+        std::string body;
+        reader([&](const char *data, std::size_t length) {
+            body.append(data, length);
+            return true;
+        });
+        handle(request, response, std::move(body));
+    });
+}
+
+CoreApiBackend::~CoreApiBackend() = default;
+
+QString CoreApiBackend::baseUrl() const
+{
+    return m_backend->baseUrl().toString();
+}
+
+int CoreApiBackend::port() const
+{
+    return m_backend->port();
+}
+
+void CoreApiBackend::setResponse(const std::string &method, const std::string &route, CannedResponse response)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->responses[{method, route}] = std::move(response);
+}
+
+void CoreApiBackend::setDefaultResponse(CannedResponse response)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->defaultResponse = std::move(response);
+}
+
+void CoreApiBackend::setChatEvents(std::vector<std::string> events, std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->chatEvents = std::move(events);
+    m_state->chatDelay = delay;
+}
+
+std::vector<CoreApiRequest> CoreApiBackend::requests() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->requests;
+}
+
+std::vector<ReceivedUpload> CoreApiBackend::uploads() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->uploads;
+}
+
+void CoreApiBackend::clear()
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->requests.clear();
+    m_state->uploads.clear();
+}
+
+void CoreApiBackend::handle(const httplib::Request &request, httplib::Response &response, std::string body)
+{
+    CoreApiRequest recorded;
+    recorded.method = request.method;
+    recorded.path = rawPath(request);
+    recorded.target = request.target;
+    for (const auto &[key, value] : request.headers)
+        recorded.headers.emplace(key, value);
+    recorded.body = std::move(body);
+
+    const CoreApiRoute *best = nullptr;
+    for (const auto &route : routes()) {
+        if (route.method != request.method)
+            continue;
+        if (auto params = matchRoute(route.path, recorded.path)) {
+            if (!best || literalSegments(route.path) > literalSegments(best->path)) {
+                best = &route;
+                recorded.pathParams = std::move(*params);
+            }
+        }
+    }
+
+    CannedResponse canned;
+    std::vector<std::string> chatEvents;
+    std::chrono::milliseconds chatDelay{0};
+    const bool isChat = request.method == "POST" && recorded.path == "/chat";
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (best) {
+            recorded.route = best->path;
+            const auto found = m_state->responses.find({best->method, best->path});
+            canned = found != m_state->responses.end() ? found->second : m_state->defaultResponse;
+        } else if (isChat) {
+            recorded.route = "/chat";
+            const auto found = m_state->responses.find({"POST", "/chat"});
+            if (found != m_state->responses.end())
+                canned = found->second;
+            chatEvents = m_state->chatEvents;
+            chatDelay = m_state->chatDelay;
+        }
+        m_state->requests.push_back(recorded);
+    }
+    if (isChat && canned.status == 200 && canned.fault == CannedResponse::Fault::None) {
+        TestBackend::streamEvents(response, std::move(chatEvents), chatDelay);
+        return;
+    }
+    if (!best && !isChat) {
+        response.status = 404;
+        return;
+    }
+    writeCanned(response, canned);
+}
+
+void CoreApiBackend::handleUpload(const httplib::Request &request, httplib::Response &response,
+                                  const httplib::ContentReader &reader)
+{
+    ReceivedUpload upload;
+    upload.path = rawPath(request);
+    upload.authorization = request.get_header_value("Authorization");
+    upload.contentType = request.get_header_value("Content-Type");
+    std::string current;
+    bool inFile = false;
+    // Parts are consumed as they arrive: field values are small and kept, file bytes only counted.
+    const bool ok = reader(
+        [&](const httplib::MultipartFormData &part) {
+            current = part.name;
+            inFile = !part.filename.empty();
+            if (inFile) {
+                upload.fileField = part.name;
+                upload.fileName = part.filename;
+                upload.fileContentType = part.content_type;
+            }
+            return true;
+        },
+        [&](const char *data, std::size_t length) {
+            if (inFile) {
+                upload.fileBytes += length;
+                for (std::size_t i = 0; i < length; ++i)
+                    upload.fileChecksum += static_cast<unsigned char>(data[i]);
+            } else {
+                upload.fields[current].append(data, length);
+            }
+            return true;
+        });
+
+    CoreApiRequest recorded;
+    recorded.method = request.method;
+    recorded.path = upload.path;
+    recorded.target = request.target;
+    recorded.route = upload.path;
+    for (const auto &[key, value] : request.headers)
+        recorded.headers.emplace(key, value);
+    CannedResponse canned;
+    canned.status = 201;
+    canned.body = R"({"id":"uploaded"})";
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->requests.push_back(recorded);
+        if (ok)
+            m_state->uploads.push_back(upload);
+        const auto found = m_state->responses.find({"POST", upload.path});
+        if (found != m_state->responses.end())
+            canned = found->second;
+    }
+    if (!ok) {
+        response.status = 400;
+        return;
+    }
+    writeCanned(response, canned);
+}
+
+}  // namespace dorvo::test

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "dorvo/test/test_backend.h"
+
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace httplib {
+class ContentReader;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace dorvo::test {
+
+/// How the stand-in core API answers one route.
+struct CannedResponse {
+    enum class Fault {
+        None,            ///< answer normally
+        DropConnection,  ///< send the headers, then close the connection mid-body
+        SlowBody,        ///< send the body in pieces, `delay` apart
+        SlowHeaders,     ///< wait `delay` before answering at all
+        Redirect,        ///< answer 302 with Location `location`
+    };
+    int status = 200;
+    std::string contentType = "application/json";  ///< empty: no Content-Type header
+    std::string body;
+    Fault fault = Fault::None;
+    std::chrono::milliseconds delay{0};
+    std::string location;
+};
+
+/// A request as the core API received it, with the route template it matched ("" for none).
+struct CoreApiRequest : RecordedRequest {
+    std::string route;
+    std::map<std::string, std::string> pathParams;  ///< still percent-encoded, as sent
+};
+
+/// A multipart upload as the core API received it; the file's bytes are counted, never kept.
+struct ReceivedUpload {
+    std::string path;
+    std::string authorization;
+    std::string contentType;
+    std::map<std::string, std::string> fields;
+    std::string fileField;
+    std::string fileName;
+    std::string fileContentType;
+    std::uint64_t fileBytes = 0;
+    std::uint64_t fileChecksum = 0;  ///< sum of all file bytes, to check content without keeping it
+};
+
+/// One route of the core API: method and path template with {placeholders}.
+struct CoreApiRoute {
+    std::string method;
+    std::string path;
+};
+
+/// The local stand-in of the core API: every endpoint route, the chat event stream on POST
+/// "/chat" and both multipart uploads, on 127.0.0.1 with an ephemeral port. Tests set answers
+/// per route and inspect what arrived. Handlers run on the server's threads; every accessor locks.
+class CoreApiBackend {
+public:
+    CoreApiBackend();
+    ~CoreApiBackend();
+    CoreApiBackend(const CoreApiBackend &) = delete;
+    CoreApiBackend &operator=(const CoreApiBackend &) = delete;
+
+    /// "http://127.0.0.1:<port>"
+    QString baseUrl() const;
+    int port() const;
+
+    /// The 63 endpoint routes the backend serves (the uploads and "/chat" come on top).
+    static const std::vector<CoreApiRoute> &routes();
+
+    /// The answer for a route, e.g. ("GET", "/chat/threads/{chatThreadId}").
+    void setResponse(const std::string &method, const std::string &route, CannedResponse response);
+    /// The answer for every route that has none of its own (default: 200, JSON content type, empty body).
+    void setDefaultResponse(CannedResponse response);
+    /// The server-sent events (already framed) of the next chat streams, written `delay` apart.
+    void setChatEvents(std::vector<std::string> events, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+    /// One event of every kind the chat stream knows, framed as "data: <json>\n\n".
+    static std::vector<std::string> sampleChatEvents();
+
+    /// Requests received so far (uploads included, without their bodies), oldest first.
+    std::vector<CoreApiRequest> requests() const;
+    /// Uploads received so far, oldest first.
+    std::vector<ReceivedUpload> uploads() const;
+    /// Forgets the requests and uploads received so far.
+    void clear();
+
+private:
+    struct State;
+    void handle(const httplib::Request &request, httplib::Response &response, std::string body);
+    void handleUpload(const httplib::Request &request, httplib::Response &response,
+                      const httplib::ContentReader &reader);
+
+    std::shared_ptr<State> m_state;
+    std::unique_ptr<TestBackend> m_backend;
+};
+
+}  // namespace dorvo::test
