@@ -254,44 +254,25 @@ private:
 /// A provider of a notifier N (a NotifierBase subclass); `Value` is N*, and a watcher is rebuilt
 /// on every real change of N's state (or only of one part, with Ref::watch(provider, select)).
 template <typename N>
-class NotifierProvider : public ProviderBase {
+class NotifierProvider : public detail::BuiltProvider<NotifierElement<N>, std::function<std::unique_ptr<N>(Ref)>> {
+    using Base = detail::BuiltProvider<NotifierElement<N>, std::function<std::unique_ptr<N>(Ref)>>;
+
 public:
     using Value = N *;
     using Element = ValueElement<N *>;
-    using Builder = std::function<std::unique_ptr<N>(Ref)>;
+    using Builder = typename Base::Builder;
     template <typename K>
     using FamilyBuilder = std::function<std::unique_ptr<N>(Ref, const K &)>;
 
+    /// A family member (used by Family).
+    using Base::Base;
     /// A notifier provider named `name`; `factory` only constructs (state comes from onBuild()).
     explicit NotifierProvider(QString name, Builder factory = [](Ref) { return std::make_unique<N>(); },
                               Lifetime lifetime = Lifetime::AutoDispose)
-        : ProviderBase(std::move(name), lifetime), m_factory(std::move(factory))
-    {
-    }
-    /// A family member (used by Family).
-    NotifierProvider(QString name, Builder factory, Lifetime lifetime, ProviderId id)
-        : ProviderBase(std::move(name), lifetime, std::move(id)), m_factory(std::move(factory))
+        : Base(std::move(name), std::move(factory), lifetime)
     {
     }
 
-    /// A new, unbuilt element running this provider's builder.
-    std::shared_ptr<ElementBase> createElement() const override
-    {
-        return std::make_shared<NotifierElement<N>>(m_factory);
-    }
-    /// Replaces the notifier (e.g. by a fake subclass) in a container.
-    Override overrideWith(Builder factory) const
-    {
-        return Override::forProvider(*this, [factory](const ProviderBase &) -> std::shared_ptr<ElementBase> {
-            return std::make_shared<NotifierElement<N>>(factory);
-        });
-    }
-    /// Binds a family's factory to one key.
-    template <typename K>
-    static Builder bindKey(FamilyBuilder<K> factory, K key)
-    {
-        return [factory, key](Ref ref) { return factory(std::move(ref), key); };
-    }
     /// The default family factory: N constructed from its key.
     template <typename K>
     static FamilyBuilder<K> defaultFamilyBuilder()
@@ -299,9 +280,6 @@ public:
     {
         return [](Ref, const K &key) { return std::make_unique<N>(key); };
     }
-
-private:
-    Builder m_factory;
 };
 
 }  // namespace dorvo::state

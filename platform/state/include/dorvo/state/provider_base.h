@@ -105,7 +105,7 @@ class ProviderBase {
 public:
     virtual ~ProviderBase() = default;
 
-    /// The name as written in the Parts ("authProvider"), with the key for a family member.
+    /// The provider's name ("authProvider"), with the key for a family member.
     const QString &name() const { return m_name; }
     /// AutoDispose or KeepAlive.
     Lifetime lifetime() const { return m_lifetime; }
@@ -165,5 +165,47 @@ private:
     bool m_family;
     Factory m_factory;
 };
+
+namespace detail {
+
+/// What the provider kinds share: a builder of type B that each of their elements (of type E) runs.
+/// The kinds differ only in E and B, and in their own conveniences (overrideWithValue).
+template <typename E, typename B>
+class BuiltProvider : public ProviderBase {
+public:
+    using Builder = B;
+
+    /// A provider named `name` built by `builder`.
+    BuiltProvider(QString name, Builder builder, Lifetime lifetime = Lifetime::AutoDispose)
+        : ProviderBase(std::move(name), lifetime), m_builder(std::move(builder))
+    {
+    }
+    /// A family member (used by Family).
+    BuiltProvider(QString name, Builder builder, Lifetime lifetime, ProviderId id)
+        : ProviderBase(std::move(name), lifetime, std::move(id)), m_builder(std::move(builder))
+    {
+    }
+
+    /// A new, unbuilt element running this provider's builder.
+    std::shared_ptr<ElementBase> createElement() const override { return std::make_shared<E>(m_builder); }
+    /// Replaces the builder in a container (for a notifier provider: the notifier, e.g. by a fake).
+    Override overrideWith(Builder builder) const
+    {
+        return Override::forProvider(*this, [builder](const ProviderBase &) -> std::shared_ptr<ElementBase> {
+            return std::make_shared<E>(builder);
+        });
+    }
+    /// Binds a family's builder to one key, which it receives after its other arguments.
+    template <typename K, typename KeyedBuilder>
+    static Builder bindKey(KeyedBuilder builder, K key)
+    {
+        return [builder, key](auto... args) { return builder(std::move(args)..., key); };
+    }
+
+private:
+    Builder m_builder;
+};
+
+}  // namespace detail
 
 }  // namespace dorvo::state

@@ -130,147 +130,65 @@ private:
 
 /// A provider computed synchronously from other providers: `T builder(Ref)`.
 template <typename T>
-class Provider : public ProviderBase {
+class Provider : public detail::BuiltProvider<detail::ComputedElement<T>, std::function<T(Ref)>> {
+    using Base = detail::BuiltProvider<detail::ComputedElement<T>, std::function<T(Ref)>>;
+
 public:
     using Value = T;
     using Element = ValueElement<T>;
-    using Builder = std::function<T(Ref)>;
     template <typename K>
     using FamilyBuilder = std::function<T(Ref, const K &)>;
 
-    /// A provider named `name` (as the Parts name it) built by `builder`.
-    Provider(QString name, Builder builder, Lifetime lifetime = Lifetime::AutoDispose)
-        : ProviderBase(std::move(name), lifetime), m_builder(std::move(builder))
-    {
-    }
-    /// A family member (used by Family).
-    Provider(QString name, Builder builder, Lifetime lifetime, ProviderId id)
-        : ProviderBase(std::move(name), lifetime, std::move(id)), m_builder(std::move(builder))
-    {
-    }
+    /// Named `name` and built by `builder`; the form with a ProviderId makes a family member.
+    using Base::Base;
 
-    /// A new, unbuilt element running this provider's builder.
-    std::shared_ptr<ElementBase> createElement() const override
-    {
-        return std::make_shared<detail::ComputedElement<T>>(m_builder);
-    }
-    /// Replaces the builder in a container.
-    Override overrideWith(Builder builder) const
-    {
-        return Override::forProvider(*this, [builder](const ProviderBase &) -> std::shared_ptr<ElementBase> {
-            return std::make_shared<detail::ComputedElement<T>>(builder);
-        });
-    }
     /// Replaces the provider by a fixed value in a container.
     Override overrideWithValue(T value) const
     {
-        return overrideWith([value](Ref) { return value; });
+        return this->overrideWith([value](Ref) { return value; });
     }
-    /// Binds a family's builder to one key.
-    template <typename K>
-    static Builder bindKey(FamilyBuilder<K> builder, K key)
-    {
-        return [builder, key](Ref ref) { return builder(std::move(ref), key); };
-    }
-
-private:
-    Builder m_builder;
 };
 
 /// A provider whose value arrives later: `QCoro::Task<T> builder(Ref)`, seen as AsyncValue<T>.
 /// The builder must be a free function or a lambda without captures, taking its arguments by value.
 template <typename T>
-class FutureProvider : public ProviderBase {
+class FutureProvider : public detail::BuiltProvider<detail::FutureElement<T>, std::function<QCoro::Task<T>(Ref)>> {
+    using Base = detail::BuiltProvider<detail::FutureElement<T>, std::function<QCoro::Task<T>(Ref)>>;
+
 public:
     using Value = AsyncValue<T>;
     using Element = detail::AsyncElement<T>;
-    using Builder = std::function<QCoro::Task<T>(Ref)>;
     template <typename K>
     using FamilyBuilder = std::function<QCoro::Task<T>(Ref, K)>;
 
-    /// A future provider named `name` built by `builder`.
-    FutureProvider(QString name, Builder builder, Lifetime lifetime = Lifetime::AutoDispose)
-        : ProviderBase(std::move(name), lifetime), m_builder(std::move(builder))
-    {
-    }
-    /// A family member (used by Family).
-    FutureProvider(QString name, Builder builder, Lifetime lifetime, ProviderId id)
-        : ProviderBase(std::move(name), lifetime, std::move(id)), m_builder(std::move(builder))
-    {
-    }
+    /// Named `name` and built by `builder`; the form with a ProviderId makes a family member.
+    using Base::Base;
 
-    /// A new, unbuilt element running this provider's builder.
-    std::shared_ptr<ElementBase> createElement() const override
-    {
-        return std::make_shared<detail::FutureElement<T>>(m_builder);
-    }
-    /// Replaces the builder in a container.
-    Override overrideWith(Builder builder) const
-    {
-        return Override::forProvider(*this, [builder](const ProviderBase &) -> std::shared_ptr<ElementBase> {
-            return std::make_shared<detail::FutureElement<T>>(builder);
-        });
-    }
     /// Replaces the provider by a value that is ready at once.
     Override overrideWithValue(T value) const
     {
-        return overrideWith([value](Ref) { return readyTask(value); });
-    }
-    /// Binds a family's builder to one key.
-    template <typename K>
-    static Builder bindKey(FamilyBuilder<K> builder, K key)
-    {
-        return [builder, key](Ref ref) { return builder(std::move(ref), key); };
+        return this->overrideWith([value](Ref) { return readyTask(value); });
     }
 
 private:
     static QCoro::Task<T> readyTask(T value) { co_return value; }
-    Builder m_builder;
 };
 
 /// A provider fed by a stream: `void builder(Ref, StreamSink<T>)` connects a source (Qt signals)
 /// to the sink and disconnects in ref.onDispose; seen as AsyncValue<T>.
 template <typename T>
-class StreamProvider : public ProviderBase {
+class StreamProvider
+    : public detail::BuiltProvider<detail::StreamElement<T>, std::function<void(Ref, StreamSink<T>)>> {
+    using Base = detail::BuiltProvider<detail::StreamElement<T>, std::function<void(Ref, StreamSink<T>)>>;
+
 public:
     using Value = AsyncValue<T>;
     using Element = detail::AsyncElement<T>;
-    using Builder = std::function<void(Ref, StreamSink<T>)>;
     template <typename K>
     using FamilyBuilder = std::function<void(Ref, StreamSink<T>, const K &)>;
 
-    /// A stream provider named `name` built by `builder`.
-    StreamProvider(QString name, Builder builder, Lifetime lifetime = Lifetime::AutoDispose)
-        : ProviderBase(std::move(name), lifetime), m_builder(std::move(builder))
-    {
-    }
-    /// A family member (used by Family).
-    StreamProvider(QString name, Builder builder, Lifetime lifetime, ProviderId id)
-        : ProviderBase(std::move(name), lifetime, std::move(id)), m_builder(std::move(builder))
-    {
-    }
-
-    /// A new, unbuilt element running this provider's builder.
-    std::shared_ptr<ElementBase> createElement() const override
-    {
-        return std::make_shared<detail::StreamElement<T>>(m_builder);
-    }
-    /// Replaces the builder in a container.
-    Override overrideWith(Builder builder) const
-    {
-        return Override::forProvider(*this, [builder](const ProviderBase &) -> std::shared_ptr<ElementBase> {
-            return std::make_shared<detail::StreamElement<T>>(builder);
-        });
-    }
-    /// Binds a family's builder to one key.
-    template <typename K>
-    static Builder bindKey(FamilyBuilder<K> builder, K key)
-    {
-        return [builder, key](Ref ref, StreamSink<T> sink) { builder(std::move(ref), std::move(sink), key); };
-    }
-
-private:
-    Builder m_builder;
+    /// Named `name` and built by `builder`; the form with a ProviderId makes a family member.
+    using Base::Base;
 };
 
 }  // namespace dorvo::state
