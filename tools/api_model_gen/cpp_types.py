@@ -1,4 +1,7 @@
-"""C++ spellings of schema types, shared by the model and serialization emitters."""
+"""C++ spellings of schema types and the layout of a generated file, shared by the model and
+serialization emitters."""
+
+GENERATED_NOTE = "// Generated from the API model schema. Do not edit."
 
 PRIMITIVE_CPP = {
     "string": "std::string",
@@ -22,6 +25,17 @@ def cpp_type(t, schema):
     return {"list": f"std::vector<{inner}>", "set": f"OrderedSet<{inner}>", "map": f"OrderedMap<{inner}>"}[t.kind]
 
 
+def member_type(field, schema):
+    """The type that stores a field: optional unless the field is required."""
+    t = cpp_type(field.type, schema)
+    return t if field.required else f"std::optional<{t}>"
+
+
+def value_accessor_type(field, schema):
+    """The return type of a field's accessor on a value."""
+    return f"const {member_type(field, schema)}&"
+
+
 def category(field):
     if field.type.kind == "class":
         return "nested"
@@ -40,3 +54,12 @@ def cpp_string(text):
 
 def builder_name(cls):
     return cls.cpp_name + "Builder"
+
+
+def cpp_file(includes, namespace, body, pragma_once=False):
+    """The text of a generated file: the note, the include lines (blank lines kept as given), then
+    `body` inside `namespace`."""
+    head = ["#pragma once", ""] if pragma_once else []
+    lines = head + [GENERATED_NOTE, ""] + includes + ["", f"namespace {namespace} {{", ""]
+    lines += body + [f"}}  // namespace {namespace}"]
+    return "\n".join(lines) + "\n"

@@ -1,7 +1,9 @@
 """Emits the JSON codecs of the value classes and the registry's generated tables."""
-from cpp_types import cpp_type, category, cap, cpp_string, builder_name
+from cpp_types import cpp_type, category, cap, cpp_string, builder_name, cpp_file
 
-PRELUDE = ["// Generated from the API model schema. Do not edit.", ""]
+# The start of a reader that takes only a JSON object.
+REQUIRE_OBJECT = ["  if (!json.is_object()) {", '    status.typeError("object", json);', "    return std::nullopt;",
+                  "  }"]
 
 
 def all_codec_types(schema):
@@ -9,9 +11,7 @@ def all_codec_types(schema):
 
 
 def emit_codecs_header(schema):
-    out = ["#pragma once", ""] + PRELUDE + ['#include "dorvo/api/model/classes.h"',
-                                           '#include "dorvo/api/serialization/codec.h"', "",
-                                           "namespace dorvo::api {", ""]
+    out = []
     for name in all_codec_types(schema):
         out.append("template <>")
         out.append(f"struct Codec<{name}> {{")
@@ -20,8 +20,8 @@ def emit_codecs_header(schema):
         out.append(f"  static std::optional<{name}> read(const nlohmann::ordered_json& json, detail::ReadStatus& status);")
         out.append("};")
         out.append("")
-    out.append("}  // namespace dorvo::api")
-    return "\n".join(out) + "\n"
+    includes = ['#include "dorvo/api/model/classes.h"', '#include "dorvo/api/serialization/codec.h"']
+    return cpp_file(includes, "dorvo::api", out, pragma_once=True)
 
 
 def emit_class_codec(cls, schema):
@@ -42,20 +42,15 @@ def emit_class_codec(cls, schema):
     out.append("}")
     out.append("")
     out.append(f"std::optional<{n}> Codec<{n}>::read(const nlohmann::ordered_json& json, detail::ReadStatus& status) {{")
-    out.append("  if (!json.is_object()) {")
-    out.append('    status.typeError("object", json);')
-    out.append("    return std::nullopt;")
-    out.append("  }")
+    out += REQUIRE_OBJECT
     out.append(f"  {b} builder;")
     out.append("  for (auto it = json.begin(); it != json.end(); ++it) {")
     out.append("    const nlohmann::ordered_json& member = it.value();")
     out.append("    if (member.is_null()) continue;")
     out.append("    const std::string& key = it.key();")
-    first = True
-    for f in cls.fields:
+    for i, f in enumerate(cls.fields):
         t = cpp_type(f.type, schema)
-        kw = "if" if first else "} else if"
-        first = False
+        kw = "} else if" if i else "if"
         out.append(f"    {kw} (key == {cpp_string(f.key)}) {{")
         out.append(f"      auto read = detail::readLevel<{t}>(member, status);")
         out.append("      if (!read) return std::nullopt;")
@@ -93,10 +88,7 @@ def emit_wrapper_codec(cls, schema):
     out.append(f"std::optional<{n}> Codec<{n}>::read(const nlohmann::ordered_json& json, detail::ReadStatus& status) {{")
     disc = cls.discriminator
     if disc is not None:
-        out.append("  if (!json.is_object()) {")
-        out.append('    status.typeError("object", json);')
-        out.append("    return std::nullopt;")
-        out.append("  }")
+        out += REQUIRE_OBJECT
         out.append(f"  const auto found = json.find({cpp_string(disc['key'])});")
         out.append("  if (found == json.end() || found->is_null()) {")
         out.append(f"    status.fail(\"{DISC_PREFIX}\");")
@@ -105,12 +97,10 @@ def emit_wrapper_codec(cls, schema):
         out.append("  auto text = detail::readLevel<std::string>(*found, status);")
         out.append("  if (!text) return std::nullopt;")
         out.append("  std::optional<OneOfValue> oneOf;")
-        first = True
-        for value, member in disc["mapping"].items():
+        for k, (value, member) in enumerate(disc["mapping"].items()):
             m = schema.classes[member]
             i = cls.members.index(member)
-            kw = "if" if first else "} else if"
-            first = False
+            kw = "} else if" if k else "if"
             out.append(f"  {kw} (*text == {cpp_string(value)}) {{")
             out.append(f"    auto member = detail::readLevel<{m.cpp_name}>(json, status);")
             out.append("    if (!member) return std::nullopt;")
@@ -165,8 +155,7 @@ def emit_base_codec(base, schema):
 
 
 def emit_codecs_source(schema, group):
-    out = PRELUDE + ['#include "dorvo/api/serialization/codecs.h"', "", "#include <stdexcept>", "",
-                     "namespace dorvo::api {", ""]
+    out = []
     for cls in schema.concrete():
         if cls.file != group:
             continue
@@ -177,8 +166,7 @@ def emit_codecs_source(schema, group):
     for base in schema.bases.values():
         if base.file == group:
             out += emit_base_codec(base, schema)
-    out.append("}  // namespace dorvo::api")
-    return "\n".join(out) + "\n"
+    return cpp_file(['#include "dorvo/api/serialization/codecs.h"', "", "#include <stdexcept>"], "dorvo::api", out)
 
 
 def collection_types(schema):
@@ -186,7 +174,7 @@ def collection_types(schema):
     seen = []
     for cls in schema.concrete():
         for f in cls.fields:
-            if f.type.kind in ("list", "set", "map"):
+            if category(f) == "collection":
                 t = cpp_type(f.type, schema)
                 if t not in seen:
                     seen.append(t)
@@ -198,8 +186,7 @@ ROUTE_LISTS = ["FocusRoomDto", "SpaceDto", "ChatMessageDto", "HttpToolResponseDt
 
 
 def emit_registry_tables(schema):
-    out = PRELUDE + ['#include "registry_internal.h"', "", "namespace dorvo::api::detail {", ""]
-    out.append("void addGeneratedSerializers(SerializerRegistryBuilder& builder) {")
+    out = ["void addGeneratedSerializers(SerializerRegistryBuilder& builder) {"]
     names = sorted([c for c in schema.concrete()], key=lambda c: c.wire_name)
     for cls in names:
         kind = "Value" if cls.kind == "oneOf" else "Object"
@@ -222,5 +209,4 @@ def emit_registry_tables(schema):
         out.append(f"  builder.add(std::make_shared<TypedObjectSerializer<{base}>>());")
     out.append("}")
     out.append("")
-    out.append("}  // namespace dorvo::api::detail")
-    return "\n".join(out) + "\n"
+    return cpp_file(['#include "registry_internal.h"'], "dorvo::api::detail", out)

@@ -1,11 +1,9 @@
 """Emits the public model header: enums, value classes, builders, base views."""
-from cpp_types import cpp_type, category, cap, cpp_string, builder_name
+from cpp_types import cpp_type, category, cap, cpp_string, builder_name, cpp_file, value_accessor_type
 
 
 def emit_enums(schema):
-    out = ["#pragma once", "", "// Generated from the API model schema. Do not edit.", "",
-           "#include <array>", "#include <string_view>", "", '#include "dorvo/api/enum_support.h"', "",
-           "namespace dorvo::api {", ""]
+    out = []
     for name, values in schema.enums.items():
         out.append(f"/// API enum {name}; each constant's name is its wire text.")
         out.append(f"enum class {name} {{ {', '.join(values)} }};")
@@ -27,13 +25,8 @@ def emit_enums(schema):
         out.append(f"  return EnumTraits<{name}>::kNames[static_cast<std::size_t>(value)];")
         out.append("}")
         out.append("")
-    out.append("}  // namespace dorvo::api")
-    return "\n".join(out) + "\n"
-
-
-def value_accessor_type(field, schema):
-    t = cpp_type(field.type, schema)
-    return f"const std::optional<{t}>&" if not field.required else f"const {t}&"
+    includes = ["#include <array>", "#include <string_view>", "", '#include "dorvo/api/enum_support.h"']
+    return cpp_file(includes, "dorvo::api", out, pragma_once=True)
 
 
 def emit_value_class(cls, schema):
@@ -219,13 +212,13 @@ def emit_base_view(base, schema):
 
 def emit_classes_header(schema):
     classes = schema.concrete()
-    out = ["#pragma once", "", "// Generated from the API model schema. Do not edit.", "",
-           "#include <cstdint>", "#include <functional>", "#include <memory>", "#include <optional>",
-           "#include <string>", "#include <string_view>", "#include <variant>", "#include <vector>", "",
-           '#include "dorvo/api/date_time.h"', '#include "dorvo/api/errors.h"', '#include "dorvo/api/json_value.h"',
-           '#include "dorvo/api/one_of_value.h"', '#include "dorvo/api/ordered_map.h"',
-           '#include "dorvo/api/ordered_set.h"', '#include "dorvo/api/value_data.h"',
-           '#include "dorvo/api/model/enums.h"', "", "namespace dorvo::api {", ""]
+    includes = ["#include <cstdint>", "#include <functional>", "#include <memory>", "#include <optional>",
+                "#include <string>", "#include <string_view>", "#include <variant>", "#include <vector>", "",
+                '#include "dorvo/api/date_time.h"', '#include "dorvo/api/errors.h"', '#include "dorvo/api/json_value.h"',
+                '#include "dorvo/api/one_of_value.h"', '#include "dorvo/api/ordered_map.h"',
+                '#include "dorvo/api/ordered_set.h"', '#include "dorvo/api/value_data.h"',
+                '#include "dorvo/api/model/enums.h"']
+    out = []
     for cls in classes:
         out.append(f"class {cls.cpp_name};")
         out.append(f"class {builder_name(cls)};")
@@ -236,5 +229,4 @@ def emit_classes_header(schema):
         out += emit_builder(cls, schema)
     for base in schema.bases.values():
         out += emit_base_view(base, schema)
-    out.append("}  // namespace dorvo::api")
-    return "\n".join(out) + "\n"
+    return cpp_file(includes, "dorvo::api", out, pragma_once=True)

@@ -1,17 +1,9 @@
 """Emits the private payload header and the model sources (one per schema file)."""
-from cpp_types import cpp_type, category, cap, builder_name
-
-PRELUDE = ["// Generated from the API model schema. Do not edit.", ""]
-
-
-def member_type(field, schema):
-    t = cpp_type(field.type, schema)
-    return t if field.required else f"std::optional<{t}>"
+from cpp_types import cpp_type, category, cap, builder_name, cpp_file, member_type, value_accessor_type
 
 
 def emit_data_header(schema):
-    out = ["#pragma once", ""] + PRELUDE + ['#include "dorvo/api/model/classes.h"', '#include "dorvo/api/hashing.h"',
-                                           '#include "dorvo/api/text_form.h"', "", "namespace dorvo::api {", ""]
+    out = []
     for cls in schema.concrete():
         n = cls.cpp_name
         out.append(f"struct {n}::Data final : detail::ValueData {{")
@@ -26,8 +18,9 @@ def emit_data_header(schema):
         out.append("  std::string toString() const override;")
         out.append("};")
         out.append("")
-    out.append("}  // namespace dorvo::api")
-    return "\n".join(out) + "\n"
+    includes = ['#include "dorvo/api/model/classes.h"', '#include "dorvo/api/hashing.h"',
+                '#include "dorvo/api/text_form.h"']
+    return cpp_file(includes, "dorvo::api", out, pragma_once=True)
 
 
 def emit_data_functions(cls, schema):
@@ -72,9 +65,7 @@ def emit_value_functions(cls, schema):
            f"{b} {n}::toBuilder() const {{", f"  {b} builder;", "  builder.replace(*this);", "  return builder;",
            "}", ""]
     for f in cls.fields:
-        t = cpp_type(f.type, schema)
-        rt = f"const {t}&" if f.required else f"const std::optional<{t}>&"
-        out.append(f"{rt} {n}::{f.name}() const {{ return d_->{f.name}; }}")
+        out.append(f"{value_accessor_type(f, schema)} {n}::{f.name}() const {{ return d_->{f.name}; }}")
     out.append("")
     out.append(f"bool {n}::operator==(const {n}& other) const {{")
     out.append("  return d_ == other.d_ || d_->equals(*other.d_);")
@@ -99,6 +90,40 @@ def emit_value_functions(cls, schema):
             out.append(f"  return create([&]({b}& b) {{ b.setOneOf(OneOfValue(memberTypes(), {i}, member.payload())); }});")
             out.append("}")
         out.append("")
+    return out
+
+
+def unpacking(signature, *statements):
+    """A builder member that moves a held value into the slots before it reads or changes them."""
+    return [f"{signature} {{", "  unpack();"] + [f"  {s}" for s in statements] + ["}"]
+
+
+def emit_slot_functions(f, b, schema):
+    """The builder members of one field's slot: its getter, setters and, unless scalar, has/clear."""
+    t = cpp_type(f.type, schema)
+    c = category(f)
+    C = cap(f.name)
+    slot = f"{f.name}_"
+    if c == "nested":
+        nb = builder_name(schema.classes[f.type.name])
+        out = unpacking(f"{nb}& {b}::{f.name}()",
+                        f"if (!{slot}) {slot} = std::make_unique<{nb}>();", f"return *{slot};")
+        out += unpacking(f"{b}& {b}::set{C}({nb} builder)",
+                         f"{slot} = std::make_unique<{nb}>(std::move(builder));", "return *this;")
+        out += unpacking(f"{b}& {b}::set{C}(const {t}& value)",
+                         f"{slot} = std::make_unique<{nb}>();", f"{slot}->replace(value);", "return *this;")
+        out += unpacking(f"{b}& {b}::clear{C}()", f"{slot}.reset();", "return *this;")
+        filled = f"{slot} != nullptr"
+    elif c == "collection":
+        out = unpacking(f"{t}& {b}::{f.name}()", f"if (!{slot}) {slot}.emplace();", f"return *{slot};")
+        out += unpacking(f"{b}& {b}::set{C}(std::optional<{t}> value)", f"{slot} = std::move(value);", "return *this;")
+        filled = f"{slot}.has_value()"
+    else:
+        out = unpacking(f"const std::optional<{t}>& {b}::{f.name}()", f"return {slot};")
+        out += unpacking(f"{b}& {b}::set{C}(std::optional<{t}> value)", f"{slot} = std::move(value);", "return *this;")
+        return out
+    held = "true" if f.required else f"held_->d_->{f.name}.has_value()"
+    out.append(f"bool {b}::has{C}() const {{ return held_ ? {held} : {filled}; }}")
     return out
 
 
@@ -129,57 +154,7 @@ def emit_builder_functions(cls, schema):
     out.append("}")
     out.append("")
     for f in cls.fields:
-        t = cpp_type(f.type, schema)
-        c = category(f)
-        C = cap(f.name)
-        if c == "scalar":
-            out.append(f"const std::optional<{t}>& {b}::{f.name}() {{")
-            out.append("  unpack();")
-            out.append(f"  return {f.name}_;")
-            out.append("}")
-            out.append(f"{b}& {b}::set{C}(std::optional<{t}> value) {{")
-            out.append("  unpack();")
-            out.append(f"  {f.name}_ = std::move(value);")
-            out.append("  return *this;")
-            out.append("}")
-        elif c == "nested":
-            nb = builder_name(schema.classes[f.type.name])
-            out.append(f"{nb}& {b}::{f.name}() {{")
-            out.append("  unpack();")
-            out.append(f"  if (!{f.name}_) {f.name}_ = std::make_unique<{nb}>();")
-            out.append(f"  return *{f.name}_;")
-            out.append("}")
-            out.append(f"{b}& {b}::set{C}({nb} builder) {{")
-            out.append("  unpack();")
-            out.append(f"  {f.name}_ = std::make_unique<{nb}>(std::move(builder));")
-            out.append("  return *this;")
-            out.append("}")
-            out.append(f"{b}& {b}::set{C}(const {t}& value) {{")
-            out.append("  unpack();")
-            out.append(f"  {f.name}_ = std::make_unique<{nb}>();")
-            out.append(f"  {f.name}_->replace(value);")
-            out.append("  return *this;")
-            out.append("}")
-            out.append(f"{b}& {b}::clear{C}() {{")
-            out.append("  unpack();")
-            out.append(f"  {f.name}_.reset();")
-            out.append("  return *this;")
-            out.append("}")
-            held = "true" if f.required else f"held_->d_->{f.name}.has_value()"
-            out.append(f"bool {b}::has{C}() const {{ return held_ ? {held} : {f.name}_ != nullptr; }}")
-        else:
-            out.append(f"{t}& {b}::{f.name}() {{")
-            out.append("  unpack();")
-            out.append(f"  if (!{f.name}_) {f.name}_.emplace();")
-            out.append(f"  return *{f.name}_;")
-            out.append("}")
-            out.append(f"{b}& {b}::set{C}(std::optional<{t}> value) {{")
-            out.append("  unpack();")
-            out.append(f"  {f.name}_ = std::move(value);")
-            out.append("  return *this;")
-            out.append("}")
-            held = "true" if f.required else f"held_->d_->{f.name}.has_value()"
-            out.append(f"bool {b}::has{C}() const {{ return held_ ? {held} : {f.name}_.has_value(); }}")
+        out += emit_slot_functions(f, b, schema)
         out.append("")
     # replace / update / build
     out.append(f"{b}& {b}::replace(const {n}& value) {{")
@@ -292,7 +267,7 @@ def emit_base_functions(base, schema):
 
 
 def emit_model_source(schema, group):
-    out = PRELUDE + ['#include "model_data.h"', "", "#include <typeinfo>", "", "namespace dorvo::api {", ""]
+    out = []
     for cls in schema.concrete():
         if cls.file != group:
             continue
@@ -302,5 +277,4 @@ def emit_model_source(schema, group):
     for base in schema.bases.values():
         if base.file == group:
             out += emit_base_functions(base, schema)
-    out.append("}  // namespace dorvo::api")
-    return "\n".join(out) + "\n"
+    return cpp_file(['#include "model_data.h"', "", "#include <typeinfo>"], "dorvo::api", out)

@@ -1,5 +1,5 @@
 """Emits typed dispatch by type name for the tests (golden fixtures, schema round trips, fuzzing)."""
-from cpp_types import cpp_string
+from cpp_types import cpp_string, cpp_file
 
 HEADER = """#pragma once
 
@@ -44,9 +44,7 @@ def emit_testing_header(schema):
 
 
 def emit_testing_source(schema):
-    out = ["// Generated from the API model schema. Do not edit.", "",
-           '#include "dorvo/api/testing/typed_dispatch.h"', "", "#include <stdexcept>", "",
-           '#include "dorvo/api.h"', "", "namespace dorvo::api_testing {", "", "using namespace dorvo::api;", "", "namespace {", "",
+    out = ["using namespace dorvo::api;", "", "namespace {", "",
            "template <class T>",
            "TypedRoundTrip roundTrip(const nlohmann::ordered_json& json) {",
            "  const auto& registry = apiJsonSerializers();",
@@ -91,5 +89,6 @@ def emit_testing_source(schema):
             "  std::vector<std::string> names;",
             "  for (const auto& entry : readers()) names.push_back(entry.first);",
             "  return names;",
-            "}", "", "}  // namespace dorvo::api_testing"]
-    return "\n".join(out) + "\n"
+            "}", ""]
+    includes = ['#include "dorvo/api/testing/typed_dispatch.h"', "", "#include <stdexcept>", "", '#include "dorvo/api.h"']
+    return cpp_file(includes, "dorvo::api_testing", out)

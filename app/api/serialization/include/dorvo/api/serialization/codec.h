@@ -38,6 +38,40 @@ std::optional<T> readLevel(const Json& json, ReadStatus& status) {
   return value;
 }
 
+/// Reads a JSON text as a date-time: a non-text is a type error, a text that does not parse a
+/// format failure.
+inline std::optional<DateTime> readDateTimeText(const Json& json, ReadStatus& status) {
+  if (!json.is_string()) {
+    status.typeError("string", json);
+    return std::nullopt;
+  }
+  auto value = DateTime::tryParse(json.get_ref<const std::string&>());
+  if (!value) status.formatFailure();
+  return value;
+}
+
+/// Reads a JSON array into a `Sequence`, each element one level of T, handed to `add`; a null
+/// element fails with `nullText`. Lists and sets differ only in how an element joins them.
+template <class T, class Sequence, class Add>
+std::optional<Sequence> readArray(const Json& json, ReadStatus& status, const char* nullText, Add add) {
+  if (!json.is_array()) {
+    status.typeError("array", json);
+    return std::nullopt;
+  }
+  Sequence sequence;
+  if constexpr (requires { sequence.reserve(json.size()); }) sequence.reserve(json.size());
+  for (const auto& element : json) {
+    if (element.is_null()) {
+      status.fail(nullText);
+      return std::nullopt;
+    }
+    auto value = readLevel<T>(element, status);
+    if (!value) return std::nullopt;
+    add(sequence, std::move(*value));
+  }
+  return sequence;
+}
+
 /// Appends a member to an object without looking for an existing key (writers emit each key once).
 inline void appendMember(Json& object, std::string key, Json value) {
   auto& members = *object.get_ptr<Json::object_t*>();
@@ -103,15 +137,8 @@ struct Codec<DateTime> {
   /// Throws std::invalid_argument "Must be in utc for serialization." for a local value.
   static nlohmann::ordered_json write(const DateTime& value) { return value.toIso8601String(); }
   static std::optional<DateTime> read(const nlohmann::ordered_json& json, detail::ReadStatus& status) {
-    if (!json.is_string()) {
-      status.typeError("string", json);
-      return std::nullopt;
-    }
-    auto value = DateTime::tryParse(json.get_ref<const std::string&>());
-    if (!value) {
-      status.formatFailure();
-      return std::nullopt;
-    }
+    auto value = detail::readDateTimeText(json, status);
+    if (!value) return std::nullopt;
     return value->toUtc();
   }
 };
@@ -124,15 +151,8 @@ struct Codec<Date> {
   // A date-only text is local time and keeps its calendar date; a text with a zone gives the
   // calendar date of that instant in UTC.
   static std::optional<Date> read(const nlohmann::ordered_json& json, detail::ReadStatus& status) {
-    if (!json.is_string()) {
-      status.typeError("string", json);
-      return std::nullopt;
-    }
-    auto value = DateTime::tryParse(json.get_ref<const std::string&>());
-    if (!value) {
-      status.formatFailure();
-      return std::nullopt;
-    }
+    auto value = detail::readDateTimeText(json, status);
+    if (!value) return std::nullopt;
     return Date(value->year(), value->month(), value->day());
   }
 };
@@ -172,22 +192,8 @@ struct Codec<std::vector<T>> {
     return array;
   }
   static std::optional<std::vector<T>> read(const nlohmann::ordered_json& json, detail::ReadStatus& status) {
-    if (!json.is_array()) {
-      status.typeError("array", json);
-      return std::nullopt;
-    }
-    std::vector<T> list;
-    list.reserve(json.size());
-    for (const auto& element : json) {
-      if (element.is_null()) {
-        status.fail("A list element is null");
-        return std::nullopt;
-      }
-      auto value = detail::readLevel<T>(element, status);
-      if (!value) return std::nullopt;
-      list.push_back(std::move(*value));
-    }
-    return list;
+    auto add = [](std::vector<T>& list, T&& value) { list.push_back(std::move(value)); };
+    return detail::readArray<T, std::vector<T>>(json, status, "A list element is null", add);
   }
 };
 
@@ -197,21 +203,8 @@ struct Codec<OrderedSet<T>> {
   static TypeSpec typeSpec() { return TypeSpec("Set", {Codec<T>::typeSpec()}); }
   static nlohmann::ordered_json write(const OrderedSet<T>& set) { return Codec<std::vector<T>>::write(set.elements()); }
   static std::optional<OrderedSet<T>> read(const nlohmann::ordered_json& json, detail::ReadStatus& status) {
-    if (!json.is_array()) {
-      status.typeError("array", json);
-      return std::nullopt;
-    }
-    OrderedSet<T> set;
-    for (const auto& element : json) {
-      if (element.is_null()) {
-        status.fail("A set element is null");
-        return std::nullopt;
-      }
-      auto value = detail::readLevel<T>(element, status);
-      if (!value) return std::nullopt;
-      set.insert(std::move(*value));
-    }
-    return set;
+    auto add = [](OrderedSet<T>& set, T&& value) { set.insert(std::move(value)); };
+    return detail::readArray<T, OrderedSet<T>>(json, status, "A set element is null", add);
   }
 };
 
