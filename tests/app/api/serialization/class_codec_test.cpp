@@ -84,6 +84,12 @@ TEST(ClassCodec, FailuresAreWrappedOncePerLevel) {
       {[] { return readFailure<ChatRequestSettingsDto>(R"({"chatMode":"AI_ONLY","selectedResourceIds":[null]})"); },
        "Deserializing to 'ChatRequestSettingsDto' failed due to: Deserializing to 'List<String>' failed due to: "
        "A list element is null"},
+      {[] {
+         return readFailure<ChatSettingsDto>(
+             R"({"chatMode":"AI_ONLY","selectedResourceIds":[],"selectedHttpTools":[null],"isWebSearchEnabled":true})");
+       },
+       "Deserializing to 'ChatSettingsDto' failed due to: Deserializing to 'Set<HttpToolResponseDto>' failed due to: "
+       "A set element is null"},
       {[] { return readFailure<ChatThreadDto>("[]"); },
        "Deserializing to 'ChatThreadDto' failed due to: Expected a JSON object but got array"},
   };
