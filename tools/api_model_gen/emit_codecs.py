@@ -110,7 +110,7 @@ def emit_wrapper_codec(cls, schema):
         out.append("    return std::nullopt;")
         out.append("  }")
     else:
-        spec = "OneOf<" + ", ".join(m.wire_name for m in members) + ">"
+        one_of_name = "OneOf<" + ", ".join(m.wire_name for m in members) + ">"
         out.append("  // Every member is tried, also after a match; a member that fails is forgotten.")
         out.append("  std::optional<OneOfValue> oneOf;")
         out.append("  std::string matched;")
@@ -125,9 +125,9 @@ def emit_wrapper_codec(cls, schema):
             out.append("  }")
         out.append("  if (matches != 1) {")
         out.append("    status.fail(matches == 0")
-        out.append(f"                    ? std::string(\"failed to deserialize to any of the provided types: {spec}\")")
+        out.append(f"                    ? std::string(\"failed to deserialize to any of the provided types: {one_of_name}\")")
         out.append("                    : \"more than one match found: [\" + matched + \"]\");")
-        out.append(f"    detail::wrapLevel(status, \"{spec}\");")
+        out.append(f"    detail::wrapLevel(status, \"{one_of_name}\");")
         out.append("    return std::nullopt;")
         out.append("  }")
     out.append(f"  {b} builder;")

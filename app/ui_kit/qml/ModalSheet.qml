@@ -31,8 +31,8 @@ Popup {
 
     /// Builds a page (Component, {component, properties}, or a function returning either) and
     /// makes it the current page.
-    function pushPage(spec) {
-        let s = typeof spec === "function" ? spec(sheet) : spec
+    function pushPage(entry) {
+        let s = typeof entry === "function" ? entry(sheet) : entry
         const component = s.component ?? s
         const properties = Object.assign({}, s.properties ?? {})
         properties.sheet = sheet

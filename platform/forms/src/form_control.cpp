@@ -25,12 +25,12 @@ void FormControl::setValidatorSpecs(const QVariantList &specs)
 {
     m_specs = specs;
     std::vector<Validator> validators;
-    for (const QVariant &spec : specs) {
-        if (auto validator = validatorFromSpec(spec))
+    for (const QVariant &rule : specs) {
+        if (auto validator = validatorFromSpec(rule))
             validators.push_back(std::move(*validator));
         else
             qWarning("FormControl %s: unknown validator %s", qPrintable(m_name),
-                     qPrintable(spec.toString()));
+                     qPrintable(rule.toString()));
     }
     m_validators = std::move(validators);
     emit validatorsChanged();

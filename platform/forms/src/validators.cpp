@@ -44,15 +44,15 @@ Validator maxLengthValidator(int limit)
             }};
 }
 
-std::optional<Validator> validatorFromSpec(const QVariant &spec)
+std::optional<Validator> validatorFromSpec(const QVariant &rule)
 {
-    if (spec.typeId() == QMetaType::QVariantMap) {
-        const QVariantMap map = spec.toMap();
+    if (rule.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = rule.toMap();
         if (map.contains(QStringLiteral("maxLength")))
             return maxLengthValidator(map.value(QStringLiteral("maxLength")).toInt());
         return std::nullopt;
     }
-    const QString text = spec.toString();
+    const QString text = rule.toString();
     if (text == QLatin1String("required"))
         return requiredValidator();
     if (text == QLatin1String("email"))

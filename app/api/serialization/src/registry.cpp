@@ -135,8 +135,8 @@ std::any SerializerRegistry::deserializeWith(const Serializer& serializer, const
 }
 
 std::unique_ptr<CollectionBuilder> SerializerRegistry::newBuilder(const TypeSpec& type) const {
-  for (const auto& [spec, factory] : factories_) {
-    if (spec == type) return factory();
+  for (const auto& [candidate, factory] : factories_) {
+    if (candidate == type) return factory();
   }
   throw std::logic_error("No builder factory for '" + type.toString() + "'.");
 }
@@ -168,15 +168,15 @@ SerializerRegistryBuilder& SerializerRegistryBuilder::add(std::shared_ptr<const 
 }
 
 SerializerRegistryBuilder& SerializerRegistryBuilder::addBuilderFactory(const TypeSpec& type, BuilderFactory factory) {
-  for (const TypeSpec& spec : {type, type.withNullable(!type.nullable)}) {
+  for (const TypeSpec& candidate : {type, type.withNullable(!type.nullable)}) {
     bool replaced = false;
     for (auto& entry : registry_.factories_) {
-      if (entry.first == spec) {
+      if (entry.first == candidate) {
         entry.second = factory;
         replaced = true;
       }
     }
-    if (!replaced) registry_.factories_.emplace_back(spec, factory);
+    if (!replaced) registry_.factories_.emplace_back(candidate, factory);
   }
   return *this;
 }

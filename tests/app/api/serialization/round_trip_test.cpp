@@ -27,8 +27,8 @@ TEST(SchemaRoundTrip, EveryClassReadsAndWritesItsOwnJson) {
       EXPECT_TRUE(result.equalAfterReread);
       // The generic registry path gives the same text as the typed one.
       const auto& registry = apiJsonSerializers();
-      const TypeSpec spec(type);
-      EXPECT_EQ(registry.serialize(registry.deserialize(sample.at("json"), spec), spec).dump(),
+      const TypeSpec typeSpec(type);
+      EXPECT_EQ(registry.serialize(registry.deserialize(sample.at("json"), typeSpec), typeSpec).dump(),
                 sample.at("json").dump());
     } catch (const std::exception& error) {
       ADD_FAILURE() << error.what();

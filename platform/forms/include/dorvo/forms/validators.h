@@ -29,7 +29,7 @@ Validator maxLengthValidator(int limit);
 
 /// Reads a validator from its QML form: "required", "email", "maxLength:255" or
 /// {"maxLength": 255}. Unknown specs give nothing.
-std::optional<Validator> validatorFromSpec(const QVariant &spec);
+std::optional<Validator> validatorFromSpec(const QVariant &rule);
 
 /// Runs every validator over the value; returns error key → parameter for each failed rule.
 QVariantMap validate(const std::vector<Validator> &validators, const QVariant &value);
