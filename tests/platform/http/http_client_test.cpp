@@ -206,23 +206,15 @@ TEST_F(HttpClientTest, FailuresByKind)
         ErrorKind kind;
         std::optional<int> status;
     };
-    CannedResponse redirect;
-    redirect.fault = CannedResponse::Fault::Redirect;
-    redirect.location = "/spaces";
+    const auto redirect = CannedResponse::redirectTo("/spaces");
     CannedResponse serverError;
     serverError.status = 500;
     serverError.body = R"({"messageKey":"operation_failed"})";
     CannedResponse unreadable;
     unreadable.body = "{not json";
-    CannedResponse dropped;
-    dropped.fault = CannedResponse::Fault::DropConnection;
-    CannedResponse slowHeaders;
-    slowHeaders.fault = CannedResponse::Fault::SlowHeaders;
-    slowHeaders.delay = std::chrono::milliseconds(800);
-    CannedResponse slowBody;
-    slowBody.fault = CannedResponse::Fault::SlowBody;
-    slowBody.body = std::string(16, 'x');
-    slowBody.delay = std::chrono::milliseconds(400);
+    const auto dropped = CannedResponse::droppedConnection();
+    const auto slowHeaders = CannedResponse::afterDelay(std::chrono::milliseconds(800));
+    const auto slowBody = CannedResponse::inPieces(std::string(16, 'x'), std::chrono::milliseconds(400));
     const Case cases[] = {
         {"redirect", redirect, ErrorKind::BadResponse, 302},
         {"server error", serverError, ErrorKind::BadResponse, 500},
@@ -261,9 +253,7 @@ TEST_F(HttpClientTest, ConnectionRefusedIsATransportFailure)
 
 TEST_F(HttpClientTest, DestroyingTheOwnerCancels)
 {
-    CannedResponse slow;
-    slow.fault = CannedResponse::Fault::SlowHeaders;
-    slow.delay = std::chrono::milliseconds(500);
+    const auto slow = CannedResponse::afterDelay(std::chrono::milliseconds(500));
     backend.setResponse("GET", "/spaces", slow);
     HttpClient client = makeClient();
     auto *owner = new QObject;
@@ -274,10 +264,9 @@ TEST_F(HttpClientTest, DestroyingTheOwnerCancels)
 
 TEST_F(HttpClientTest, RequestsOfADroppedClientFinish)
 {
-    CannedResponse slow;
-    slow.fault = CannedResponse::Fault::SlowHeaders;
-    slow.delay = std::chrono::milliseconds(100);
-    slow.body = "[]";
+    CannedResponse list;
+    list.body = "[]";
+    const auto slow = CannedResponse::afterDelay(std::chrono::milliseconds(100), list);
     backend.setResponse("GET", "/spaces", slow);
     std::vector<std::string> trace;
     auto client = std::make_unique<HttpClient>();

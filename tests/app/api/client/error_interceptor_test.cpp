@@ -66,11 +66,8 @@ TEST(ErrorInterceptor, ErrorAnswersByCase)
         int reports;
         std::vector<QString> logLines;
     };
-    CannedResponse redirect;
-    redirect.fault = CannedResponse::Fault::Redirect;
-    redirect.location = "/elsewhere";
-    CannedResponse dropped;
-    dropped.fault = CannedResponse::Fault::DropConnection;
+    const auto redirect = CannedResponse::redirectTo("/elsewhere");
+    const auto dropped = CannedResponse::droppedConnection();
     const QString badStatus = QStringLiteral("QtNetwork: The request failed with the status code %1.");
     const std::vector<Case> cases = {
         {"401 with key", answer(401, R"({"messageKey":"user_not_found"})"),
@@ -134,9 +131,7 @@ TEST(ErrorInterceptor, ConnectionFailuresKeepTheFirstState)
 TEST(ErrorInterceptor, TimeoutIsLoggedAndCancelIsSilent)
 {
     CoreApiBackend backend;
-    CannedResponse slow;
-    slow.fault = CannedResponse::Fault::SlowHeaders;
-    slow.delay = std::chrono::milliseconds(600);
+    const auto slow = CannedResponse::afterDelay(std::chrono::milliseconds(600));
     backend.setResponse("GET", "/spaces", slow);
     test::FakeShell shell;
     const auto client = apiClientProvider({backend.baseUrl(), kUserAgent}, shell.services);
@@ -171,9 +166,7 @@ TEST(ErrorInterceptor, TimeoutIsLoggedAndCancelIsSilent)
 TEST(ErrorInterceptor, ABurstOf401sStartsOneSignOut)
 {
     CoreApiBackend backend;
-    CannedResponse unauthorized = answer(401, "", "");
-    unauthorized.fault = CannedResponse::Fault::SlowHeaders;
-    unauthorized.delay = std::chrono::milliseconds(50);
+    const auto unauthorized = CannedResponse::afterDelay(std::chrono::milliseconds(50), answer(401, "", ""));
     backend.setResponse("GET", "/spaces", unauthorized);
     test::FakeShell shell;
     const auto client = apiClientProvider({backend.baseUrl(), kUserAgent}, shell.services);

@@ -36,6 +36,40 @@ struct CannedResponse {
     Fault fault = Fault::None;
     std::chrono::milliseconds delay{0};
     std::string location;
+
+    /// A 302 to `target`.
+    static CannedResponse redirectTo(std::string target)
+    {
+        CannedResponse r;
+        r.fault = Fault::Redirect;
+        r.location = std::move(target);
+        return r;
+    }
+    /// Headers, then the connection closes mid-body.
+    static CannedResponse droppedConnection()
+    {
+        CannedResponse r;
+        r.fault = Fault::DropConnection;
+        return r;
+    }
+    /// An empty 200 answered only after `wait`.
+    static CannedResponse afterDelay(std::chrono::milliseconds wait) { return afterDelay(wait, CannedResponse()); }
+    /// `response` answered only after `wait`.
+    static CannedResponse afterDelay(std::chrono::milliseconds wait, CannedResponse response)
+    {
+        response.fault = Fault::SlowHeaders;
+        response.delay = wait;
+        return response;
+    }
+    /// `content` sent in pieces, `gap` apart.
+    static CannedResponse inPieces(std::string content, std::chrono::milliseconds gap)
+    {
+        CannedResponse r;
+        r.fault = Fault::SlowBody;
+        r.body = std::move(content);
+        r.delay = gap;
+        return r;
+    }
 };
 
 /// A request as the core API received it, with the route template it matched ("" for none).
