@@ -61,6 +61,7 @@ Popup {
                 MenuEntryPopupItem {
                     required property var modelData
                     entry: modelData ?? ({ kind: "" })
+                    iconColumn: menu.entries.some(e => e && (e.icon ?? 0) !== 0)
                     width: list.width
                     Component.onCompleted: menu.widest = Math.max(menu.widest, implicitWidth)
                     onImplicitWidthChanged: menu.widest = Math.max(menu.widest, implicitWidth)

@@ -16,6 +16,7 @@ SheetPage {
         MenuEntrySheetRow {
             required property var modelData
             entry: modelData ?? ({ kind: "" })
+            iconColumn: page.entries.some(e => e && (e.icon ?? 0) !== 0)
             Layout.fillWidth: true
         }
     }

@@ -47,7 +47,7 @@ SheetPage {
     keepFocusVisible: true
     topBarExtra: tabBarComponent
     actions: readOnly ? [] : mobile ? [submitButton] : [cancelButton, submitButton]
-    padding: ({ left: 20, top: 20, right: 20, bottom: readOnly ? 0 : 72 })
+    padding: KitUtils.formModalPadding(!readOnly)
 
     content: [
         StackLayout {
@@ -73,6 +73,7 @@ SheetPage {
             Repeater {
                 model: modal.tabLabels
                 TabButton {
+                    id: tab
                     required property string modelData
                     required property int index
                     width: implicitWidth
@@ -87,9 +88,11 @@ SheetPage {
                     }
                     background: Rectangle {
                         color: "transparent"
+                        // As wide as the label, not the padded tab.
                         Rectangle {
                             anchors.bottom: parent.bottom
-                            width: parent.width
+                            x: tab.leftPadding
+                            width: tab.contentItem.implicitWidth
                             height: 2
                             visible: bar.currentIndex === index
                             color: Theme.colors.textPrimary

@@ -90,7 +90,7 @@ Rectangle {
                 Callout { Layout.fillWidth: true; Layout.topMargin: 12; type: "warning"; message: "Shared users can use the included files." }
             }
             ColumnLayout {
-                SelectableRow { Layout.fillWidth: true; title: "Ada Lovelace"; subtitle: "ada@example.com"; checked: true; changed: v => checked = v }
+                SelectableRow { Layout.fillWidth: true; horizontalPadding: 0; title: "Ada Lovelace"; subtitle: "ada@example.com"; checked: true; changed: v => checked = v }
             }
         }
     }
@@ -125,9 +125,9 @@ Rectangle {
                 Flow {
                     Layout.fillWidth: true
                     spacing: 12
-                    AsyncButton { type: "text"; text: "Text"; pressAction: () => {} }
-                    AsyncButton { objectName: "showModal"; text: "Show Modal"; pressAction: () => root.openSampleSheet() }
-                    AsyncButton { type: "outlined"; text: "Send"; pressAction: () => {} }
+                    Middle { AsyncButton { type: "text"; text: "Text"; pressAction: () => {} } }
+                    Middle { AsyncButton { objectName: "showModal"; text: "Show Modal"; pressAction: () => root.openSampleSheet() } }
+                    Middle { AsyncButton { type: "outlined"; text: "Send"; pressAction: () => {} } }
                 }
             }
 
@@ -175,19 +175,19 @@ Rectangle {
                 Flow {
                     Layout.fillWidth: true
                     spacing: 12
-                    AsyncButton { text: "Filled"; pressAction: () => new Promise(r => busyTimer.start(r)) }
-                    AsyncButton { type: "outlined"; text: "Outlined"; pressAction: () => new Promise(r => busyTimer.start(r)) }
-                    AsyncButton { type: "text"; text: "Text button" }
-                    AsyncButton { text: "Disabled"; disabled: true }
-                    AsyncButton { text: "Loading"; loading: true }
-                    AsyncButton { text: "Danger"; buttonStyle: ButtonStyles.filledDialogButtonStyle(Theme.colors.danger) }
-                    AsyncButton { text: "Compact"; buttonStyle: ButtonStyles.compactButtonStyle() }
-                    IconLabelButton { text: "Add member" }
-                    IconLabelButton { text: "Import"; outlined: true; iconCode: 0xEB47 }
-                    IconLabelButton { text: "Disabled outlined"; outlined: true; disabled: true }
-                    IconLabelButton { text: "Next"; iconCode: 0xEA61; iconPosition: "end" }
-                    ActionIconButton { iconCode: 0xEA7A; tooltip: "Copy" }
-                    MoreActionsButton { id: more; openMenu: point => Modals.showActionMenu(more, menuEntries.entries, point) }
+                    Middle { AsyncButton { text: "Filled"; pressAction: () => new Promise(r => busyTimer.start(r)) } }
+                    Middle { AsyncButton { type: "outlined"; text: "Outlined"; pressAction: () => new Promise(r => busyTimer.start(r)) } }
+                    Middle { AsyncButton { type: "text"; text: "Text button" } }
+                    Middle { AsyncButton { text: "Disabled"; disabled: true } }
+                    Middle { AsyncButton { text: "Loading"; loading: true } }
+                    Middle { AsyncButton { text: "Danger"; buttonStyle: ButtonStyles.filledDialogButtonStyle(Theme.colors.danger) } }
+                    Middle { AsyncButton { text: "Compact"; buttonStyle: ButtonStyles.compactButtonStyle() } }
+                    Middle { IconLabelButton { text: "Add member" } }
+                    Middle { IconLabelButton { text: "Import"; outlined: true; iconCode: 0xEB47 } }
+                    Middle { IconLabelButton { text: "Disabled outlined"; outlined: true; disabled: true } }
+                    Middle { IconLabelButton { text: "Next"; iconCode: 0xEA61; iconPosition: "end" } }
+                    Middle { ActionIconButton { iconCode: 0xEA7A; tooltip: "Copy" } }
+                    Middle { MoreActionsButton { id: more; openMenu: point => Modals.showActionMenu(more, menuEntries.entries, point) } }
                 }
                 Timer {
                     id: busyTimer
@@ -235,42 +235,40 @@ Rectangle {
                 Flow {
                     Layout.fillWidth: true
                     spacing: 12
-                    InitialsAvatar { name: "ada" }
-                    InitialsAvatar { name: "Research"; group: true }
-                    InitialsAvatar { name: "" }
-                    InitialsAvatar { name: "Grace"; avatarRadius: 20 }
-                    MemberNamesLine { width: 160; names: ["Ada Lovelace", "Grace Hopper", "Alan Turing", "Edsger Dijkstra"] }
-                    MemberNamesLine { width: 160; names: [] }
-                    AvatarStack { names: ["Ada Lovelace", "Grace Hopper", "Alan Turing", "Edsger Dijkstra"] }
-                    RoundCheckbox { value: true; changed: v => value = v }
-                    RoundCheckbox { value: false; changed: v => value = v }
-                    VerticalDivider {}
+                    Middle { InitialsAvatar { name: "ada" } }
+                    Middle { InitialsAvatar { name: "Research"; group: true } }
+                    Middle { InitialsAvatar { name: "" } }
+                    Middle { InitialsAvatar { name: "Grace"; avatarRadius: 20 } }
+                    Middle { MemberNamesLine { width: 160; names: ["Ada Lovelace", "Grace Hopper", "Alan Turing", "Edsger Dijkstra"] } }
+                    Middle { MemberNamesLine { width: 160; names: [] } }
+                    Middle { AvatarStack { names: ["Ada Lovelace", "Grace Hopper", "Alan Turing", "Edsger Dijkstra"] } }
+                    Middle { RoundCheckbox { value: true; changed: v => value = v } }
+                    Middle { RoundCheckbox { value: false; changed: v => value = v } }
+                    Middle { VerticalDivider {} }
                 }
+                // A list's search input stands above its list, not among form fields.
+                SearchField { Layout.fillWidth: true; Layout.maximumWidth: 280; hint: "Search people" }
                 GridLayout {
                     Layout.fillWidth: true
                     columns: root.wide ? 2 : 1
                     columnSpacing: 24
                     rowSpacing: 16
-                    SelectableRow { Layout.fillWidth: true; title: "Ada Lovelace"; subtitle: "ada@example.com"; checked: true; changed: v => checked = v; avatar: Component { InitialsAvatar { name: "Ada" } } }
-                    SelectableRow { Layout.fillWidth: true; title: "Read-only row"; subtitle: "No handler"; checked: false }
+                    SelectableRow { Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; horizontalPadding: 0; title: "Ada Lovelace"; subtitle: "ada@example.com"; checked: true; changed: v => checked = v; avatar: Component { InitialsAvatar { name: "Ada" } } }
+                    SelectableRow { Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; horizontalPadding: 0; title: "Read-only row"; subtitle: "No handler"; checked: false }
                     SelectField {
                         id: select
                         Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignTop
                         label: "Theme"
                         value: "light"
                         items: [{ value: "system", text: "System" }, { value: "light", text: "Light" }, { value: "dark", text: "Dark" }]
                         changed: v => select.value = v
                     }
-                    SelectField { Layout.fillWidth: true; label: "Role (read-only)"; value: "ADMIN"; items: [{ value: "ADMIN", text: "Administrator" }] }
-                    NumberStepperField { id: seats; Layout.fillWidth: true; label: "Seats"; value: 5; changed: v => seats.value = v }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 6
-                        AppText { text: "Search"; textStyle: Theme.text.label12 }
-                        SearchField { Layout.fillWidth: true; Layout.maximumWidth: 280; hint: "Search people" }
-                    }
-                    FormTextField { Layout.fillWidth: true; label: "Required field"; hint: "Type something"; control: FormControl { validators: ["required"]; touched: true } }
-                    FormTextField { Layout.fillWidth: true; label: "Notes"; hint: "Several lines"; multiline: true; control: FormControl { value: "" } }
+                    SelectField { Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; label: "Role (read-only)"; value: "ADMIN"; items: [{ value: "ADMIN", text: "Administrator" }] }
+                    NumberStepperField { id: seats; Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; label: "Seats"; value: 5; changed: v => seats.value = v }
+                    FormTextField { Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; label: "Company"; control: FormControl { value: "dorvo AI" } readOnly: true }
+                    FormTextField { Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; label: "Required field"; hint: "Type something"; control: FormControl { validators: ["required"]; touched: true } }
+                    FormTextField { Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; label: "Notes"; hint: "Several lines"; multiline: true; control: FormControl { value: "" } }
                 }
             }
 
@@ -281,9 +279,9 @@ Rectangle {
                     columns: root.wide ? 3 : 1
                     columnSpacing: 16
                     rowSpacing: 12
-                    Callout { Layout.fillWidth: true; type: "info"; message: "The VAT ID is checked with the tax authority." }
-                    Callout { Layout.fillWidth: true; type: "warning"; message: "A change of plan is already scheduled." }
-                    Callout { Layout.fillWidth: true; type: "error"; message: "The payment method could not be saved." }
+                    Callout { Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; type: "info"; message: "The VAT ID is checked with the tax authority." }
+                    Callout { Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; type: "warning"; message: "A change of plan is already scheduled." }
+                    Callout { Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; type: "error"; message: "The payment method could not be saved." }
                 }
                 ProgressNotice {
                     Layout.fillWidth: true
@@ -296,6 +294,7 @@ Rectangle {
                     columnSpacing: 24
                     LoadErrorView {
                         Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignTop
                         Layout.preferredHeight: implicitHeight
                         error: ({ family: "network", message: "timeout" })
                         online: false
@@ -304,12 +303,13 @@ Rectangle {
                     }
                     LoadErrorView {
                         Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignTop
                         Layout.preferredHeight: implicitHeight
                         error: ({ family: "network", message: "timeout" })
                         onRetry: () => new Promise(r => busyTimer.start(r))
                     }
-                    InfoTooltipButton { richText: "<b>Tip:</b> tooltips open on hover and on a click." }
-                    TooltipWrapper { text: "A tooltip"; AppText { text: "Hover me"; textStyle: Theme.text.body14Medium } }
+                    InfoTooltipButton { Layout.alignment: Qt.AlignTop; richText: "<b>Tip:</b> tooltips open on hover and on a click." }
+                    TooltipWrapper { Layout.alignment: Qt.AlignTop; text: "A tooltip"; AppText { text: "Hover me"; textStyle: Theme.text.body14Medium } }
                 }
                 Flow {
                     Layout.fillWidth: true
@@ -380,6 +380,21 @@ Rectangle {
             label: "Delete"
             destructive: true
             page: ({ component: Qt.createComponent("ConfirmPage.qml"), properties: { title: "Delete", message: "Delete this file?", confirmLabel: "Delete", confirmColor: Theme.colors.danger, headerIcon: 0xEB41 } })
+        }
+    }
+
+    // One cell of a Flow row: every cell takes the row's height and centres its element, so
+    // elements of different heights share one middle line.
+    component Middle: Item {
+        default property alias content: box.data
+        property real rowHeight: 40
+        implicitWidth: box.width
+        implicitHeight: Math.max(rowHeight, box.height)
+        Item {
+            id: box
+            anchors.verticalCenter: parent.verticalCenter
+            width: childrenRect.width
+            height: childrenRect.height
         }
     }
 

@@ -9,6 +9,9 @@ Item {
     property var entry: ({ kind: "" })
     // The entry, or an empty one while the menu is torn down.
     readonly property var e: entry ?? ({ kind: "" })
+    /// Another entry of the menu has an icon: an entry without one keeps the icon's column empty
+    /// so that all labels start at one x.
+    property bool iconColumn: false
     /// Picks the entry (the popup closes, then the entry acts).
     signal picked()
 
@@ -41,11 +44,18 @@ Item {
         visible: root.e.kind !== "header" && root.e.kind !== "divider"
         anchors { fill: parent; leftMargin: 16; rightMargin: 16 }
         spacing: 8
-        Icon {
-            visible: (e.kind === "button" || e.kind === "sheetPage") && e.icon !== 0
-            code: e.icon ?? 0
-            size: 16
-            color: root.labelColor
+        Item {
+            readonly property bool hasIcon: (e.kind === "button" || e.kind === "sheetPage") && (e.icon ?? 0) !== 0
+            visible: hasIcon || (root.iconColumn && (e.kind === "button" || e.kind === "sheetPage" || e.kind === "selectable"))
+            implicitWidth: 16
+            implicitHeight: 16
+            Icon {
+                anchors.fill: parent
+                visible: parent.hasIcon
+                code: e.icon ?? 0
+                size: 16
+                color: root.labelColor
+            }
         }
         InitialsAvatar {
             visible: e.kind === "avatar"

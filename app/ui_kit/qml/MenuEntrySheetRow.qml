@@ -9,6 +9,9 @@ Item {
     property var entry: ({ kind: "" })
     // The entry, or an empty one while the menu is torn down.
     readonly property var e: entry ?? ({ kind: "" })
+    /// Another entry of the menu has an icon: an entry without one keeps the icon's column empty
+    /// so that all labels start at one x.
+    property bool iconColumn: false
     readonly property bool pickable: (e.kind === "button" || e.kind === "selectable" || e.kind === "sheetPage") && !(e.disabled ?? false)
     readonly property color labelColor: (e.disabled ?? false) ? Theme.colors.textDisabled
                                       : e.kind === "sheetPage" && e.destructive ? Theme.colors.danger
@@ -38,10 +41,11 @@ Item {
         anchors { fill: parent; leftMargin: 20; rightMargin: 20 }
         spacing: 16
         Item {
-            visible: e.kind !== "selectable"
+            visible: e.kind === "avatar" || (e.icon ?? 0) !== 0 || runner.busy
+                     || (row.iconColumn && (e.kind === "button" || e.kind === "sheetPage" || e.kind === "selectable"))
             Layout.preferredWidth: 24
             Layout.preferredHeight: 24
-            Icon { anchors.fill: parent; visible: !runner.busy && e.kind !== "avatar"; code: e.icon ?? 0; size: 24; color: row.labelColor }
+            Icon { anchors.fill: parent; visible: !runner.busy && e.kind !== "avatar" && (e.icon ?? 0) !== 0; code: e.icon ?? 0; size: 24; color: row.labelColor }
             InitialsAvatar { anchors.centerIn: parent; visible: e.kind === "avatar"; name: e.avatarName ?? ""; group: e.group ?? false }
             Spinner { anchors.fill: parent; visible: runner.busy; running: runner.busy; color: Theme.colors.textPrimary }
         }

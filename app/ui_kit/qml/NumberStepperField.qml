@@ -43,8 +43,9 @@ ColumnLayout {
         font.weight: 500
         leftPadding: 12
         rightPadding: 12 + 66
-        topPadding: 8
-        bottomPadding: 8
+        // The theme's input padding, so the stepper stands as tall as the text fields of a form.
+        topPadding: 12
+        bottomPadding: 12
         onTextEdited: {
             const v = KitUtils.stepperValue(text, root.value, root.minimum, root.maximum)
             if (v !== undefined)

@@ -31,7 +31,8 @@ Rectangle {
         Spinner { Layout.preferredWidth: 16; Layout.preferredHeight: 16; strokeWidth: 2; color: Theme.colors.primary }
         Item {
             Layout.fillWidth: true
-            implicitHeight: Math.max(first.implicitHeight, second.implicitHeight)
+            // The shown message alone decides the height, so the spinner stays level with it.
+            implicitHeight: root.showSecond ? second.implicitHeight : first.implicitHeight
             AppText {
                 id: first
                 width: parent.width

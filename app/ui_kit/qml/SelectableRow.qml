@@ -19,24 +19,39 @@ Rectangle {
     property Component avatar: null
     /// Background colour.
     property color backgroundColor: "transparent"
+    /// Space left and right of the content (0 lines the checkbox up with fields above it).
+    property real horizontalPadding: 20
+    /// Space above and below the content.
+    property real verticalPadding: 8
 
     color: backgroundColor
-    implicitHeight: content.implicitHeight + 16
-    implicitWidth: content.implicitWidth + 40
+    implicitHeight: content.implicitHeight + 2 * verticalPadding
+    implicitWidth: content.implicitWidth + 2 * horizontalPadding
 
     RowLayout {
         id: content
-        anchors { fill: parent; leftMargin: 20; rightMargin: 20; topMargin: 8; bottomMargin: 8 }
+        anchors {
+            fill: parent
+            leftMargin: row.horizontalPadding
+            rightMargin: row.horizontalPadding
+            topMargin: row.verticalPadding
+            bottomMargin: row.verticalPadding
+        }
         spacing: 8
+        // Centred like the avatar and the texts, 2 px lower; the checkbox's touch ring (6 px
+        // around the glyph) overhangs its cell so that the glyph itself starts at the padding.
         RoundCheckbox {
-            Layout.alignment: Qt.AlignTop
+            Layout.alignment: Qt.AlignVCenter
+            Layout.leftMargin: -6
+            Layout.rightMargin: -6
             Layout.topMargin: 2 - 6
+            Layout.bottomMargin: -6
             value: row.checked
             size: row.checkboxSize
             color: row.changed ? Theme.colors.primary : Theme.colors.textDisabled
             changed: row.changed
         }
-        Loader { active: row.avatar !== null; visible: active; sourceComponent: row.avatar }
+        Loader { Layout.alignment: Qt.AlignVCenter; active: row.avatar !== null; visible: active; sourceComponent: row.avatar }
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 4

@@ -63,6 +63,15 @@ QVariantMap KitUtils::sheetPagePadding(bool hasActions, bool edgeToEdge) const
             {QStringLiteral("bottom"), m.bottom()}};
 }
 
+QVariantMap KitUtils::formModalPadding(bool hasActions) const
+{
+    const QMarginsF m = ui_kit::formModalPadding(hasActions);
+    return {{QStringLiteral("left"), m.left()},
+            {QStringLiteral("top"), m.top()},
+            {QStringLiteral("right"), m.right()},
+            {QStringLiteral("bottom"), m.bottom()}};
+}
+
 double KitUtils::toastBottomMargin(double keyboardInset, double safeAreaBottom, double windowWidth) const
 {
     return ui_kit::toastBottomMargin(keyboardInset, safeAreaBottom, windowWidth);

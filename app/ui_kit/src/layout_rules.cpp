@@ -121,6 +121,14 @@ QMarginsF sheetPagePadding(bool hasActions, bool edgeToEdge)
     return {h, hasActions ? 20.0 : 24.0, h, hasActions ? 96.0 : 32.0};
 }
 
+QMarginsF formModalPadding(bool hasActions)
+{
+    constexpr double kTabViewPadding = 20;
+    constexpr double kActionBarHeight = 72;
+    return {kTabViewPadding, kTabViewPadding, kTabViewPadding,
+            kTabViewPadding + (hasActions ? kActionBarHeight : 0)};
+}
+
 double toastBottomMargin(double keyboardInset, double safeAreaBottom, double windowWidth)
 {
     if (keyboardInset > 0)

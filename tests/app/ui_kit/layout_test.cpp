@@ -97,6 +97,25 @@ TEST(SheetPage, PaddingByActionsAndEdgeToEdge)
     EXPECT_EQ(sheetPagePadding(true, true), QMarginsF(0, 20, 0, 96));
 }
 
+TEST(FormModal, TabViewsEndClearOfTheActionBar)
+{
+    // The bar is 72 high and drawn over the body's bottom; its top line must not cross the last
+    // field (a callout's border was cut by it when the padding equalled the bar).
+    constexpr double actionBar = 72;
+    const QMarginsF withBar = formModalPadding(true);
+    EXPECT_EQ(withBar, QMarginsF(20, 20, 20, 92));
+    EXPECT_EQ(withBar.bottom() - actionBar, withBar.top());
+    EXPECT_EQ(formModalPadding(false), QMarginsF(20, 20, 20, 20));
+
+    // The focus keeper reserves the same 92: a field whose bottom sits at the padded end of the
+    // body is visible without a scroll.
+    const double viewport = 500;
+    const double fieldHeight = 41;
+    const double fieldTop = viewport - withBar.bottom() - fieldHeight;
+    EXPECT_FALSE(keepVisibleTarget(fieldTop, fieldHeight, viewport, 92, 0, 0, 300).has_value());
+    EXPECT_EQ(keepVisibleTarget(fieldTop + 10, fieldHeight, viewport, 92, 0, 0, 300), std::optional<double>(10));
+}
+
 TEST(KeepFocusedFieldVisible, ScrollsOnlyTheOvershoot)
 {
     // Viewport 400 with a 92 reserve: the limit is 308. A field ending 30 below it moves by 30.

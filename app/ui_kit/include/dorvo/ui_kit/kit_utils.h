@@ -37,6 +37,8 @@ public:
                                           const QSizeF &popup, const QSizeF &overlay) const;
     /// {left, top, right, bottom} of a sheet page's body.
     Q_INVOKABLE QVariantMap sheetPagePadding(bool hasActions, bool edgeToEdge) const;
+    /// {left, top, right, bottom} of a form modal's tab views.
+    Q_INVOKABLE QVariantMap formModalPadding(bool hasActions) const;
     /// Distance of a toast from the bottom of the window.
     Q_INVOKABLE double toastBottomMargin(double keyboardInset, double safeAreaBottom, double windowWidth) const;
     /// Horizontal shift of the shimmer gradient at fraction t.

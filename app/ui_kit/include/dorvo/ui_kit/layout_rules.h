@@ -63,6 +63,10 @@ std::optional<int> stepperValueFromText(const QString &text, int current, int mi
 /// 96 or 32 at the bottom with or without an action bar.
 QMarginsF sheetPagePadding(bool hasActions, bool edgeToEdge);
 
+/// Padding around a form modal's tab views: 20 on every side, and the 72-high action bar added
+/// at the bottom when there is one, so the last field ends 20 above the bar's top line.
+QMarginsF formModalPadding(bool hasActions);
+
 /// The distance of a toast from the window's bottom edge.
 double toastBottomMargin(double keyboardInset, double safeAreaBottom, double windowWidth);
 
