@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // The popup rendering of an action menu, placed at its anchor point above every modal.
 Popup {
@@ -61,13 +61,17 @@ Popup {
                 MenuEntryPopupItem {
                     required property var modelData
                     entry: modelData ?? ({ kind: "" })
-                    width: list.width
-                    Component.onCompleted: menu.widest = Math.max(menu.widest, implicitWidth)
-                    onImplicitWidthChanged: menu.widest = Math.max(menu.widest, implicitWidth)
-                    onPicked: {
-                        menu.pendingEntry = modelData
+                    width: parent ? parent.width : 0
+                }
+                // Wired here rather than inside the delegate, which cannot see this file's ids.
+                onItemAdded: (index, item) => {
+                    const widen = () => { menu.widest = Math.max(menu.widest, item.implicitWidth) }
+                    widen()
+                    item.implicitWidthChanged.connect(widen)
+                    item.picked.connect(() => {
+                        menu.pendingEntry = item.entry
                         menu.close()
-                    }
+                    })
                 }
             }
         }

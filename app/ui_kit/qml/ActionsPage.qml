@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // The "Actions" sheet page of an action menu opened without an anchor.
 SheetPage {
