@@ -6,6 +6,7 @@
 Q_IMPORT_QML_PLUGIN(Dorvo_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Dorvo_StatePlugin)
 Q_IMPORT_QML_PLUGIN(Dorvo_FormsPlugin)
+Q_IMPORT_QML_PLUGIN(Dorvo_UiKit_BasePlugin)
 Q_IMPORT_QML_PLUGIN(Dorvo_UiKitPlugin)
 
 namespace dorvo::app {

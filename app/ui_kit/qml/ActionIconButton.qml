@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // The standard icon button: 24-px glyph in textPrimary, 6 padding, optional tooltip.
 ToolButton {

@@ -1,13 +1,15 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // The popup rendering of an action menu, placed at its anchor point above every modal.
 Popup {
     id: menu
     /// The entries, in order.
     property var entries: []
+    /// Whether any entry shows an icon: entries without one then keep the icon column empty.
+    readonly property bool anyEntryHasIcon: entries.some(e => e && (e.icon ?? 0) !== 0)
     /// Anchor point in window coordinates.
     property point anchor: Qt.point(0, 0)
     /// "auto" (top-left corner at the anchor) or "forceLeft" (top-right corner at the anchor).
@@ -61,14 +63,18 @@ Popup {
                 MenuEntryPopupItem {
                     required property var modelData
                     entry: modelData ?? ({ kind: "" })
-                    iconColumn: menu.entries.some(e => e && (e.icon ?? 0) !== 0)
-                    width: list.width
-                    Component.onCompleted: menu.widest = Math.max(menu.widest, implicitWidth)
-                    onImplicitWidthChanged: menu.widest = Math.max(menu.widest, implicitWidth)
-                    onPicked: {
-                        menu.pendingEntry = modelData
+                    width: parent ? parent.width : 0
+                }
+                // Wired here rather than inside the delegate, which cannot see this file's ids.
+                onItemAdded: (index, item) => {
+                    const widen = () => { menu.widest = Math.max(menu.widest, item.implicitWidth) }
+                    item.iconColumn = Qt.binding(() => menu.anyEntryHasIcon)
+                    widen()
+                    item.implicitWidthChanged.connect(widen)
+                    item.picked.connect(() => {
+                        menu.pendingEntry = item.entry
                         menu.close()
-                    }
+                    })
                 }
             }
         }

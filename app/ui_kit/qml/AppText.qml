@@ -1,5 +1,5 @@
 import QtQuick
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // Text in one of the kit's text styles; callers add the colour.
 Text {

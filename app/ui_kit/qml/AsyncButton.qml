@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // A button that runs asynchronous work: while the promise its action returns is pending it shows
 // a spinner and does not react. A plain return value counts as done at once.

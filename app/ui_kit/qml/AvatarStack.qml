@@ -1,5 +1,5 @@
 import QtQuick
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // Overlapping initials of the first names followed by the names line ("A, B, +3"); "Empty" for none.
 Row {

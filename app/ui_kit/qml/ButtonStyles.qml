@@ -1,6 +1,6 @@
 pragma Singleton
 import QtQuick
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // The button styles of dialogs and pages, and the compact style; plain objects AsyncButton reads.
 QtObject {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // An information, warning or error box: alert icon and message in the callout's colour.
 Rectangle {

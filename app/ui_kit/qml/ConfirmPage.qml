@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // A confirmation: the centred message with cancel and confirm. On wide windows a 420-px card
 // on a transparent page (a tap beside it closes the modal); on mobile a sheet page.
@@ -9,7 +9,7 @@ SheetPage {
     /// The message text.
     property string message
     /// Runs on confirm; may return a promise (the button stays busy until it settles).
-    property var onConfirm: null
+    property var confirmAction: null
     /// Cancel label.
     property string cancelLabel: KitTexts.texts.cancel
     /// Confirm label.
@@ -29,7 +29,13 @@ SheetPage {
     actions: wide ? [] : [cancelButton, confirmButton]
     implicitHeight: wide ? card.implicitHeight + 40 : (65 + messageText.implicitHeight + 20 + 96)
 
+    // 6.4's qmllint counts every Component as a scope boundary and reports this file's ids used
+    // inside it, though the component is only built in this file's context. (6.5 accepts them
+    // under `pragma ComponentBehavior: Bound`; 6.4 knows the pragma, but its Loader then refuses
+    // to build such a component.)
+    // qmllint disable unqualified
     Component { id: badge; IconBadge { icon: page.headerIcon; badgeColor: page.headerIconColor } }
+    // qmllint enable unqualified
 
     readonly property Item cancelButton: AsyncButton {
         objectName: "confirmCancelButton"
@@ -41,7 +47,7 @@ SheetPage {
         objectName: "confirmConfirmButton"
         text: page.confirmLabel
         buttonStyle: ButtonStyles.filledDialogButtonStyle(page.confirmColor)
-        pressAction: () => page.onConfirm ? page.onConfirm() : undefined
+        pressAction: () => page.confirmAction ? page.confirmAction() : undefined
     }
 
     AppText {
@@ -121,7 +127,7 @@ SheetPage {
                         objectName: "confirmConfirmButtonWide"
                         text: page.confirmLabel
                         buttonStyle: ButtonStyles.filledDialogButtonStyle(page.confirmColor)
-                        pressAction: () => page.onConfirm ? page.onConfirm() : undefined
+                        pressAction: () => page.confirmAction ? page.confirmAction() : undefined
                     }
                 }
             }

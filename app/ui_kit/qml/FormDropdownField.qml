@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Dorvo.Forms
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // A labelled dropdown bound to a form control, with its "required" message once touched.
 ColumnLayout {

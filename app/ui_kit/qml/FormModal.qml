@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Dorvo.Forms
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // A form spread over tabs of one modal page: header with the tab bar (top bar 82), the tab views,
 // and cancel (not on mobile) with the submit button. Open it with `show(context)`; a caller that
@@ -26,7 +26,7 @@ SheetPage {
     /// Label of the submit button.
     property string submitLabel: KitTexts.texts.saveChanges
     /// The submit action; may return a promise.
-    property var onSubmit: null
+    property var submitAction: null
     /// No footer at all (read-only views of the object).
     property bool readOnly: false
     /// The submitting state.
@@ -57,6 +57,10 @@ SheetPage {
         }
     ]
 
+    // 6.4's qmllint counts every Component as a scope boundary and reports this file's ids used
+    // inside it, though the component is only built in this file's context. (6.5 accepts them
+    // under `pragma ComponentBehavior: Bound`; 6.4 knows the pragma, but its Loader then refuses
+    // to build such a component.)
     Component {
         id: tabBarComponent
         TabBar {
@@ -64,14 +68,16 @@ SheetPage {
             leftPadding: 4
             rightPadding: 4
             height: 17
+            // qmllint disable unqualified
             currentIndex: modal.tabControllerOf().currentIndex
             onCurrentIndexChanged: modal.tabControllerOf().currentIndex = currentIndex
+            // qmllint enable unqualified
             background: Rectangle {
                 color: "transparent"
                 Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.colors.outline }
             }
             Repeater {
-                model: modal.tabLabels
+                model: modal.tabLabels // qmllint disable unqualified
                 TabButton {
                     id: tab
                     required property string modelData
@@ -82,9 +88,9 @@ SheetPage {
                     topPadding: 2
                     bottomPadding: 2
                     contentItem: AppText {
-                        text: modelData
+                        text: tab.modelData
                         textStyle: Theme.text.label12
-                        color: bar.currentIndex === index ? Theme.colors.textPrimary : Theme.colors.textSecondary
+                        color: tab.checked ? Theme.colors.textPrimary : Theme.colors.textSecondary
                     }
                     background: Rectangle {
                         color: "transparent"
@@ -94,7 +100,7 @@ SheetPage {
                             x: tab.leftPadding
                             width: tab.contentItem.implicitWidth
                             height: 2
-                            visible: bar.currentIndex === index
+                            visible: tab.checked
                             color: Theme.colors.textPrimary
                         }
                     }
@@ -112,7 +118,7 @@ SheetPage {
     readonly property Item submitButton: FormSubmitButton {
         text: modal.submitLabel
         submitState: modal.submitState
-        onSubmit: modal.onSubmit
+        submitAction: modal.submitAction
         submitDisabled: modal.submitGating && modal.form !== null && modal.form.invalid
     }
 }

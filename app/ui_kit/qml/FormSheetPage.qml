@@ -1,6 +1,6 @@
 import QtQuick
 import Dorvo.Forms
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // A form on one sheet page: Enter (or the keypad's Enter) anywhere in the body submits, the
 // action bar holds cancel (not on mobile) and the submit button; one submission at a time.
@@ -23,7 +23,7 @@ SheetPage {
     /// Label of the cancel button.
     property string cancelLabel: KitTexts.texts.cancel
     /// The submit action; may return a promise. It checks the form itself.
-    property var onSubmit: null
+    property var submitAction: null
     /// Code point of the header badge's icon; none when 0.
     property int headerIcon: 0
     /// Colour of the header badge.
@@ -37,7 +37,13 @@ SheetPage {
     headerLeading: headerIcon !== 0 ? badgeComponent : null
     actions: mobile || !showCancel ? [submitButton] : [cancelButton, submitButton]
 
+    // 6.4's qmllint counts every Component as a scope boundary and reports this file's ids used
+    // inside it, though the component is only built in this file's context. (6.5 accepts them
+    // under `pragma ComponentBehavior: Bound`; 6.4 knows the pragma, but its Loader then refuses
+    // to build such a component.)
+    // qmllint disable unqualified
     Component { id: badgeComponent; IconBadge { icon: page.headerIcon; badgeColor: page.headerIconColor } }
+    // qmllint enable unqualified
 
     readonly property Item cancelButton: AsyncButton {
         objectName: "formCancelButton"
@@ -48,7 +54,7 @@ SheetPage {
     readonly property Item submitButton: FormSubmitButton {
         text: page.submitLabel
         submitState: page.submitState
-        onSubmit: page.onSubmit
+        submitAction: page.submitAction
         manualBusy: page.plainSubmitButton
         submitDisabled: page.submitOnlyWhenValid && page.form !== null && page.form.invalid
     }

@@ -1,5 +1,5 @@
 import QtQuick
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // The submit button of a form: installs its action as the form's submit handler, and shows the
 // spinner and ignores presses while a submission runs.
@@ -8,7 +8,7 @@ AsyncButton {
     /// The form's submit state.
     property FormSubmitState submitState
     /// The submit action; may return a promise.
-    property var onSubmit: null
+    property var submitAction: null
     /// Never reacts while true.
     property bool submitDisabled: false
 
@@ -21,9 +21,9 @@ AsyncButton {
 
     function install() {
         if (submitState)
-            submitState.handler = () => root.onSubmit ? root.onSubmit() : undefined
+            submitState.handler = () => root.submitAction ? root.submitAction() : undefined
     }
     onSubmitStateChanged: install()
-    onOnSubmitChanged: install()
+    onSubmitActionChanged: install()
     Component.onCompleted: install()
 }

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Dorvo.Forms
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // A labelled text input bound to a form control; its validation message shows once the control
 // is touched (leaving the field, or submitting the form).
@@ -90,6 +90,11 @@ ColumnLayout {
         visible: active
         Layout.fillWidth: true
         Layout.preferredHeight: item ? Math.min(item.implicitHeight, 17 * root.maxLines + 24) : 0
+        // 6.4's qmllint counts every Component as a scope boundary and reports this file's ids used
+        // inside it, though the component is only built in this file's context. (6.5 accepts them
+        // under `pragma ComponentBehavior: Bound`; 6.4 knows the pragma, but its Loader then refuses
+        // to build such a component.)
+        // qmllint disable unqualified
         sourceComponent: TextArea {
             text: field.text
             placeholderText: root.hint
@@ -112,6 +117,7 @@ ColumnLayout {
                 border.color: Theme.colors.statusError
             }
         }
+        // qmllint enable unqualified
     }
     AppText {
         objectName: "fieldError"

@@ -1,5 +1,5 @@
 import QtQuick
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // A coloured 24 × 24 box (radius 4) with a white 16-px icon.
 Rectangle {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // A button with an icon and a label, filled or outlined. A disabled outlined button takes the
 // filled style's disabled look.
@@ -30,6 +30,11 @@ AsyncButton {
     }
     leftPadding: iconPosition === "start" ? 8 : 12
     rightPadding: iconPosition === "start" ? 12 : 8
+    // 6.4's qmllint counts every Component as a scope boundary and reports this file's ids used
+    // inside it, though the component is only built in this button's label Loader. (6.5 accepts them
+    // under `pragma ComponentBehavior: Bound`; 6.4 knows the pragma, but its Loader then refuses
+    // to build such a component.)
+    // qmllint disable unqualified
     labelContent: Component {
         RowLayout {
             spacing: 4
@@ -43,4 +48,5 @@ AsyncButton {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -1,5 +1,5 @@
 import QtQuick
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // A round avatar with the upper-cased first letter of a name ("?" for none): purple for users,
 // warning orange for groups.

@@ -1,5 +1,5 @@
 import QtQuick
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // Keeps the focused field of its content above a reserved bottom band of the scroll view
 // around it (the sheet's action bar), after a quiet period and never while the user scrolls.

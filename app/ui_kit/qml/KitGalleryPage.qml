@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Dorvo.Forms
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // Every element of the kit on one page, in the current theme, for looking at it by eye. The
 // developer page shows it; `kit_gallery` shows it alone.
@@ -26,7 +26,7 @@ Rectangle {
         case "sample": return openSampleSheet()
         case "form": return Modals.showModalSheet(root, [formSheet])
         case "formModal": return Modals.showFormModal(root, formModal)
-        case "confirm": return Modals.showConfirmSheet(root, { title: "Leave", message: "Do you want to leave the room?", onConfirm: () => Modals.popRootNavigator() })
+        case "confirm": return Modals.showConfirmSheet(root, { title: "Leave", message: "Do you want to leave the room?", confirmAction: () => Modals.popRootNavigator() })
         case "delete": return Modals.confirmDialogButtons(root, "Do you really want to delete this file?", () => Modals.popRootNavigator())
         case "menuSheet": return Modals.showActionMenu(root, menuEntries.entries)
         case "popup": return Modals.showActionMenu(root, menuEntries.entries, Qt.point(root.width / 2, 120))
@@ -46,6 +46,7 @@ Rectangle {
     onScrollToChanged: flick.contentY = Math.min(scrollTo, Math.max(0, flick.contentHeight - flick.height))
 
     Component { id: sampleSheet; KitSampleSheet {} }
+    Component { id: deleteConfirmPage; ConfirmPage {} }
     Component {
         id: formSheet
         FormSheetPage {
@@ -57,7 +58,7 @@ Rectangle {
                 FormControl { name: "email"; value: ""; validators: ["required", "email", "maxLength:255"] }
                 FormControl { name: "note"; value: ""; validators: ["maxLength:20"] }
             }
-            onSubmit: () => {
+            submitAction: () => {
                 if (fp.form.invalid)
                     return
                 return new Promise(resolve => later.start(resolve))
@@ -84,7 +85,7 @@ Rectangle {
             tabLabels: ["General", "Share"]
             submitGating: true
             form: FormGroup { FormControl { name: "name"; value: ""; validators: ["required"] } }
-            onSubmit: () => Modals.popRootNavigator()
+            submitAction: () => Modals.popRootNavigator()
             ColumnLayout {
                 FormTextField { Layout.fillWidth: true; label: "Name"; hint: "Name of the room"; control: fm.form.control("name") }
                 Callout { Layout.fillWidth: true; Layout.topMargin: 12; type: "warning"; message: "Shared users can use the included files." }
@@ -143,14 +144,15 @@ Rectangle {
                                 "statusSuccess", "statusWarning", "statusError", "accentPurple", "accentYellow",
                                 "accentTeal", "danger", "successLight", "shadow"]
                         Column {
+                            id: swatch
                             required property string modelData
                             spacing: 4
                             Rectangle {
                                 width: 104; height: 36; radius: 8
-                                color: Theme.colors[modelData]
+                                color: Theme.colors[swatch.modelData]
                                 border.color: Theme.colors.borderStrong
                             }
-                            AppText { width: 104; text: modelData; textStyle: Theme.text.micro10Medium; color: Theme.colors.textSecondary }
+                            AppText { width: 104; text: swatch.modelData; textStyle: Theme.text.micro10Medium; color: Theme.colors.textSecondary }
                         }
                     }
                 }
@@ -299,14 +301,14 @@ Rectangle {
                         error: ({ family: "network", message: "timeout" })
                         online: false
                         showMessageImmediately: true
-                        onRetry: () => new Promise(r => busyTimer.start(r))
+                        retryAction: () => new Promise(r => busyTimer.start(r))
                     }
                     LoadErrorView {
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignTop
                         Layout.preferredHeight: implicitHeight
                         error: ({ family: "network", message: "timeout" })
-                        onRetry: () => new Promise(r => busyTimer.start(r))
+                        retryAction: () => new Promise(r => busyTimer.start(r))
                     }
                     InfoTooltipButton { Layout.alignment: Qt.AlignTop; richText: "<b>Tip:</b> tooltips open on hover and on a click." }
                     TooltipWrapper { Layout.alignment: Qt.AlignTop; text: "A tooltip"; AppText { text: "Hover me"; textStyle: Theme.text.body14Medium } }
@@ -349,7 +351,7 @@ Rectangle {
                         pressAction: () => Modals.showActionMenu(popupButton, menuEntries.entries, KitUtils.viewBottomLeft(popupButton))
                     }
                     AsyncButton { id: sheetMenuButton; type: "outlined"; text: "Menu as sheet"; pressAction: () => Modals.showActionMenu(sheetMenuButton, menuEntries.entries) }
-                    AsyncButton { id: confirmButton; type: "outlined"; text: "Confirm"; pressAction: () => Modals.showConfirmSheet(confirmButton, { title: "Leave", message: "Do you want to leave the room?", onConfirm: () => Modals.popRootNavigator() }) }
+                    AsyncButton { id: confirmButton; type: "outlined"; text: "Confirm"; pressAction: () => Modals.showConfirmSheet(confirmButton, { title: "Leave", message: "Do you want to leave the room?", confirmAction: () => Modals.popRootNavigator() }) }
                     AsyncButton { id: deleteButton; type: "outlined"; text: "Delete"; pressAction: () => Modals.confirmDialogButtons(deleteButton, "Do you really want to delete this file?", () => Modals.popRootNavigator()) }
                     AsyncButton { id: formButton; type: "outlined"; text: "Form sheet"; pressAction: () => Modals.showModalSheet(formButton, [formSheet]) }
                     AsyncButton { id: modalButton; type: "outlined"; text: "Form modal"; pressAction: () => Modals.showFormModal(modalButton, formModal) }
@@ -379,7 +381,7 @@ Rectangle {
             icon: 0xEB41
             label: "Delete"
             destructive: true
-            page: ({ component: Qt.createComponent("ConfirmPage.qml"), properties: { title: "Delete", message: "Delete this file?", confirmLabel: "Delete", confirmColor: Theme.colors.danger, headerIcon: 0xEB41 } })
+            page: ({ component: deleteConfirmPage, properties: { title: "Delete", message: "Delete this file?", confirmLabel: "Delete", confirmColor: Theme.colors.danger, headerIcon: 0xEB41 } })
         }
     }
 

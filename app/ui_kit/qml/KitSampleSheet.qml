@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // The sample page of the developer page's "Show Modal": a chat page with an outlined "Cancel"
 // that closes the sheet and a filled "Send" that does nothing.

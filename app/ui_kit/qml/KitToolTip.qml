@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // The kit's tooltip: inverseSurface box, radius 6, caption text in background, 400 ms delay.
 ToolTip {

@@ -1,29 +1,29 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // What a screen shows when loading failed: a retry button (a spinner while retrying) and, once
 // asked for or after two retries, the message.
 Item {
     id: root
     /// The error: {family: "network"|"identity"|..., message, stack, first, second}.
-    property alias error: state.error
+    property alias error: loadErrorState.error
     /// Reloads; may return a promise.
-    property alias onRetry: state.onRetry
+    property alias retryAction: loadErrorState.retryAction
     /// Show the message before any retry.
-    property alias showMessageImmediately: state.showMessageImmediately
+    property alias showMessageImmediately: loadErrorState.showMessageImmediately
     /// Whether the device is online.
-    property alias online: state.online
+    property alias online: loadErrorState.online
     /// Replaces the computed message.
     property string message: ""
-    /// The retry state.
-    readonly property alias state: state
+    /// The retry state (not `state`, which would hide Item's own).
+    readonly property alias errorState: loadErrorState
 
     implicitHeight: column.implicitHeight
     implicitWidth: column.implicitWidth + 16
 
-    LoadErrorState { id: state }
+    LoadErrorState { id: loadErrorState }
 
     ColumnLayout {
         id: column
@@ -37,14 +37,14 @@ Item {
             Spinner {
                 anchors.fill: parent
                 anchors.margins: 4 + 8
-                visible: state.retrying
+                visible: loadErrorState.retrying
                 color: Theme.colors.textPrimary
             }
             RoundButton {
                 objectName: "retryButton"
                 anchors.fill: parent
-                visible: !state.retrying
-                onClicked: state.retry()
+                visible: !loadErrorState.retrying
+                onClicked: loadErrorState.retry()
                 contentItem: Icon { code: 0xEB13; size: 24; color: Theme.colors.background }
                 background: Rectangle { radius: width / 2; color: parent.hovered ? Theme.withOpacity(Theme.colors.inverseSurface, 0.85) : Theme.colors.inverseSurface }
             }
@@ -54,12 +54,12 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 8
             Layout.maximumWidth: root.width - 16
-            text: root.message !== "" ? root.message : KitTexts.texts[state.messageKey]
+            text: root.message !== "" ? root.message : KitTexts.texts[loadErrorState.messageKey]
             textStyle: Theme.text.body14Medium
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             elide: Text.ElideNone
-            opacity: state.showMessage ? 1 : 0
+            opacity: loadErrorState.showMessage ? 1 : 0
             visible: opacity > 0
             Behavior on opacity { NumberAnimation { duration: 400; easing.type: Easing.Linear } }
         }

@@ -1,5 +1,5 @@
 import QtQuick
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // One line of member names that fits its width: "A, B, +3", or "Empty" for none.
 AppText {

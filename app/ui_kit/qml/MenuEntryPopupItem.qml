@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // A menu entry drawn as an item of the popup menu (32 high, 16 padding at the sides).
 Item {
@@ -33,7 +33,7 @@ Item {
         opacity: mouse.containsMouse ? 1 : 0
     }
     Rectangle {
-        visible: e.kind === "divider"
+        visible: root.e.kind === "divider"
         anchors.verticalCenter: parent.verticalCenter
         width: parent.width
         height: 1
@@ -45,71 +45,71 @@ Item {
         anchors { fill: parent; leftMargin: 16; rightMargin: 16 }
         spacing: 8
         Item {
-            readonly property bool hasIcon: (e.kind === "button" || e.kind === "sheetPage") && (e.icon ?? 0) !== 0
-            visible: hasIcon || (root.iconColumn && (e.kind === "button" || e.kind === "sheetPage" || e.kind === "selectable"))
+            readonly property bool hasIcon: (root.e.kind === "button" || root.e.kind === "sheetPage") && (root.e.icon ?? 0) !== 0
+            visible: hasIcon || (root.iconColumn && (root.e.kind === "button" || root.e.kind === "sheetPage" || root.e.kind === "selectable"))
             implicitWidth: 16
             implicitHeight: 16
             Icon {
                 anchors.fill: parent
                 visible: parent.hasIcon
-                code: e.icon ?? 0
+                code: root.e.icon ?? 0
                 size: 16
                 color: root.labelColor
             }
         }
         InitialsAvatar {
-            visible: e.kind === "avatar"
-            name: e.avatarName ?? ""
-            group: e.group ?? false
+            visible: root.e.kind === "avatar"
+            name: root.e.avatarName ?? ""
+            group: root.e.group ?? false
         }
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 4
             AppText {
                 Layout.fillWidth: true
-                text: e.label ?? e.title ?? ""
+                text: root.e.label ?? root.e.title ?? ""
                 textStyle: Theme.text.body14Medium
                 color: root.labelColor
                 maximumLineCount: 2
                 wrapMode: Text.Wrap
             }
             AppText {
-                visible: e.kind === "avatar" && e.subtitle !== ""
+                visible: root.e.kind === "avatar" && root.e.subtitle !== ""
                 Layout.fillWidth: true
-                text: e.subtitle ?? ""
+                text: root.e.subtitle ?? ""
                 textStyle: Theme.text.caption12
                 color: Theme.colors.textSecondary
             }
         }
         Item {
-            visible: e.kind === "selectable"
+            visible: root.e.kind === "selectable"
             Layout.preferredWidth: 24 + 20
             Layout.preferredHeight: 20
             Icon {
                 anchors.right: parent.right
-                visible: e.selected ?? false
+                visible: root.e.selected ?? false
                 code: 0xEA5E
                 size: 20
                 color: Theme.colors.primary
             }
         }
         Icon {
-            visible: (e.trailingIcon ?? 0) !== 0
-            code: e.trailingIcon ?? 0
+            visible: (root.e.trailingIcon ?? 0) !== 0
+            code: root.e.trailingIcon ?? 0
             size: 16
         }
     }
     ColumnLayout {
         id: headerColumn
-        visible: e.kind === "header"
+        visible: root.e.kind === "header"
         anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 16; rightMargin: 16 }
         spacing: 2
-        AppText { Layout.fillWidth: true; text: e.title ?? ""; textStyle: Theme.text.body14Strong; elide: Text.ElideNone; clip: true }
+        AppText { Layout.fillWidth: true; text: root.e.title ?? ""; textStyle: Theme.text.body14Strong; elide: Text.ElideNone; clip: true }
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
-            AppText { Layout.fillWidth: true; text: e.subtitle ?? ""; textStyle: Theme.text.caption12 }
-            Loader { active: e.kind === "header" && e.trailing !== null; sourceComponent: e.trailing ?? null }
+            AppText { Layout.fillWidth: true; text: root.e.subtitle ?? ""; textStyle: Theme.text.caption12 }
+            Loader { active: root.e.kind === "header" && root.e.trailing !== null; sourceComponent: root.e.trailing ?? null }
         }
     }
     MouseArea {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // A menu entry drawn as a row of the "Actions" sheet page.
 Item {
@@ -30,35 +30,35 @@ Item {
         opacity: mouse.containsMouse ? 1 : 0
     }
     Rectangle {
-        visible: e.kind === "divider"
+        visible: row.e.kind === "divider"
         anchors.verticalCenter: parent.verticalCenter
         width: parent.width
         height: 1
         color: Theme.colors.outline
     }
     RowLayout {
-        visible: e.kind !== "divider" && e.kind !== "header"
+        visible: row.e.kind !== "divider" && row.e.kind !== "header"
         anchors { fill: parent; leftMargin: 20; rightMargin: 20 }
         spacing: 16
         Item {
-            visible: e.kind === "avatar" || (e.icon ?? 0) !== 0 || runner.busy
-                     || (row.iconColumn && (e.kind === "button" || e.kind === "sheetPage" || e.kind === "selectable"))
+            visible: row.e.kind === "avatar" || (row.e.icon ?? 0) !== 0 || runner.busy
+                     || (row.iconColumn && (row.e.kind === "button" || row.e.kind === "sheetPage" || row.e.kind === "selectable"))
             Layout.preferredWidth: 24
             Layout.preferredHeight: 24
-            Icon { anchors.fill: parent; visible: !runner.busy && e.kind !== "avatar" && (e.icon ?? 0) !== 0; code: e.icon ?? 0; size: 24; color: row.labelColor }
-            InitialsAvatar { anchors.centerIn: parent; visible: e.kind === "avatar"; name: e.avatarName ?? ""; group: e.group ?? false }
+            Icon { anchors.fill: parent; visible: !runner.busy && row.e.kind !== "avatar" && (row.e.icon ?? 0) !== 0; code: row.e.icon ?? 0; size: 24; color: row.labelColor }
+            InitialsAvatar { anchors.centerIn: parent; visible: row.e.kind === "avatar"; name: row.e.avatarName ?? ""; group: row.e.group ?? false }
             Spinner { anchors.fill: parent; visible: runner.busy; running: runner.busy; color: Theme.colors.textPrimary }
         }
         AppText {
             Layout.fillWidth: true
-            text: e.label ?? e.title ?? ""
+            text: row.e.label ?? row.e.title ?? ""
             textStyle: Theme.text.body14Medium
             color: row.labelColor
         }
         AppText {
-            visible: e.kind === "sheetPage" && (e.trailingValue ?? "") !== ""
-            Layout.maximumWidth: (e.trailingMaxWidth ?? 0) > 0 ? e.trailingMaxWidth : Infinity
-            text: e.trailingValue ?? ""
+            visible: row.e.kind === "sheetPage" && (row.e.trailingValue ?? "") !== ""
+            Layout.maximumWidth: (row.e.trailingMaxWidth ?? 0) > 0 ? row.e.trailingMaxWidth : Infinity
+            text: row.e.trailingValue ?? ""
             textStyle: Theme.text.body14Medium
             color: Theme.colors.textSecondary
             maximumLineCount: 2
@@ -66,24 +66,24 @@ Item {
             horizontalAlignment: Text.AlignRight
         }
         Icon {
-            visible: e.kind === "selectable" && e.selected
+            visible: row.e.kind === "selectable" && row.e.selected
             code: 0xEA5E
             size: 20
             color: Theme.colors.primary
         }
         Icon {
-            visible: e.kind === "button" && (e.trailingIcon ?? 0) !== 0
-            code: e.trailingIcon ?? 0
+            visible: row.e.kind === "button" && (row.e.trailingIcon ?? 0) !== 0
+            code: row.e.trailingIcon ?? 0
             size: 24
         }
     }
     RowLayout {
         id: headerRow
-        visible: e.kind === "header"
+        visible: row.e.kind === "header"
         anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 16; rightMargin: 16 }
         spacing: 12
-        AppText { Layout.fillWidth: true; text: e.subtitle ?? ""; textStyle: Theme.text.body14; wrapMode: Text.Wrap }
-        Loader { active: e.kind === "header" && e.trailing !== null; sourceComponent: e.trailing ?? null }
+        AppText { Layout.fillWidth: true; text: row.e.subtitle ?? ""; textStyle: Theme.text.body14; wrapMode: Text.Wrap }
+        Loader { active: row.e.kind === "header" && row.e.trailing !== null; sourceComponent: row.e.trailing ?? null }
     }
     MouseArea {
         id: mouse
@@ -92,7 +92,7 @@ Item {
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         onClicked: {
-            if (e.kind === "button") {
+            if (row.e.kind === "button") {
                 runner.run()
             } else if (e.kind === "selectable") {
                 if (e.tap)

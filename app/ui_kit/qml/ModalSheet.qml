@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // The multi-page modal: a bottom sheet up to 600 px window width, a 600-px dialog above. It holds
 // a list of pages and shows one; pages are pushed and removed while it is open.

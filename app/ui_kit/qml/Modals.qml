@@ -1,6 +1,6 @@
 pragma Singleton
 import QtQuick
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // The multi-page modal sheet's entry points: open a sheet with pages, push a page onto the open
 // one, go back or close, the root navigator (the stack of open modals), and the action menus.
@@ -10,26 +10,12 @@ QtObject {
     /// Open modals, bottom first; the last one is on top.
     property var openSheets: []
 
-    // Loaded on first use: the singleton must not depend on the views that use it.
-    property Component sheetComponent: null
-    property Component popupComponent: null
-    property Component actionsPageComponent: null
-    property Component confirmPageComponent: null
-
-    function component(name) {
-        const c = Qt.createComponent(name)
-        if (c.status === Component.Error)
-            console.warn("Modals:", c.errorString())
-        return c
-    }
-    function ensureComponents() {
-        if (sheetComponent)
-            return
-        sheetComponent = component("ModalSheet.qml")
-        popupComponent = component("ActionPopupMenu.qml")
-        actionsPageComponent = component("ActionsPage.qml")
-        confirmPageComponent = component("ConfirmPage.qml")
-    }
+    // The views the entry points build. They reach this singleton through their folder, not
+    // through an import of the module, so loading them never waits on it.
+    readonly property Component sheetComponent: Component { ModalSheet {} }
+    readonly property Component popupComponent: Component { ActionPopupMenu {} }
+    readonly property Component actionsPageComponent: Component { ActionsPage {} }
+    readonly property Component confirmPageComponent: Component { ConfirmPage {} }
 
     /// The modal sheet around `context` (an item inside one of its pages), or null.
     function sheetOf(context) {
@@ -43,7 +29,6 @@ QtObject {
     /// Opens a modal with the pages (components, or functions that return one) built for it.
     /// Returns a promise that resolves with the value the modal was closed with.
     function showModalSheet(context, pages, options) {
-        ensureComponents()
         const host = KitUtils.windowContentItem(context)
         if (!host)
             return Promise.reject(new Error("showModalSheet: the context is not in a window"))
@@ -96,7 +81,6 @@ QtObject {
     /// one, as an "Actions" page of the modal sheet. options: expansion ("auto"|"forceLeft"),
     /// separateModal, constraints {minWidth, maxWidth, minHeight, maxHeight}, title.
     function showActionMenu(context, entries, anchor, options) {
-        ensureComponents()
         const opts = options ?? {}
         if (anchor === undefined || anchor === null) {
             const builder = {
@@ -131,18 +115,17 @@ QtObject {
                               { wrapContent: props.contentWrapper ?? false })
     }
 
-    /// A confirmation page: options {message, onConfirm, title, headerIcon, headerIconColor,
+    /// A confirmation page: options {message, confirmAction, title, headerIcon, headerIconColor,
     /// cancelLabel, confirmLabel, confirmColor}. Pushed onto the open modal or opened in a new one.
     function showConfirmSheet(context, options) {
-        ensureComponents()
         return showActionSheet(context, { component: confirmPageComponent, properties: options })
     }
 
     /// The confirmation of a destructive action: "Delete" title and button in danger, trash icon.
-    function confirmDialogButtons(context, message, onConfirm) {
+    function confirmDialogButtons(context, message, confirmAction) {
         return showConfirmSheet(context, {
             message: message,
-            onConfirm: onConfirm,
+            confirmAction: confirmAction,
             title: KitTexts.texts["delete"],
             confirmLabel: KitTexts.texts["delete"],
             confirmColor: Theme.colors.danger,

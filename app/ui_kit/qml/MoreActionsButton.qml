@@ -1,5 +1,5 @@
 import QtQuick
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // The round three-dots button of cards and rows: it stays highlighted while its menu is open.
 Rectangle {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // A labelled digits-only field with minus and plus buttons; values are clamped to min…max and
 // the text follows the value except while the user types.
@@ -58,9 +58,9 @@ ColumnLayout {
             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
             height: 32
             Rectangle { width: 1; height: parent.height; color: Theme.colors.surface }
-            StepButton { objectName: "stepperMinus"; code: 0xEAF2; enabled: root.value > root.minimum; onStep: root.send(root.value - 1) }
+            StepButton { objectName: "stepperMinus"; code: 0xEAF2; enabled: root.value > root.minimum; onStep: { field.focus = false; root.send(root.value - 1) } }
             Rectangle { width: 1; height: parent.height; color: Theme.colors.surface }
-            StepButton { objectName: "stepperPlus"; code: 0xEB0B; enabled: root.value < root.maximum; onStep: root.send(root.value + 1) }
+            StepButton { objectName: "stepperPlus"; code: 0xEB0B; enabled: root.value < root.maximum; onStep: { field.focus = false; root.send(root.value + 1) } }
         }
     }
 
@@ -81,7 +81,6 @@ ColumnLayout {
             enabled: button.enabled
             cursorShape: Qt.PointingHandCursor
             onClicked: {
-                field.focus = false
                 button.step()
             }
         }

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // A spinner with a message that is replaced by a second message 5 seconds after it shows.
 Rectangle {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // A quick action: a card on wide layouts, a compact tile on narrow ones (the caller chooses).
 Rectangle {

@@ -1,5 +1,5 @@
 import QtQuick
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // A checkbox drawn from the checked and unchecked glyphs; a tap reports the negated value.
 Item {

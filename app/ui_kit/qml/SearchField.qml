@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // The search input of lists: search glyph, hint, and a clear button while it has text.
 TextField {

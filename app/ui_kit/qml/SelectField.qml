@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // A labelled dropdown, 33 high; read-only (lock icon, muted) when it has no change callback.
 ColumnLayout {
@@ -55,12 +55,13 @@ ColumnLayout {
             color: root.readOnly ? Theme.colors.surfaceSubtle : Theme.colors.inputFill
         }
         delegate: ItemDelegate {
+            id: option
             required property var modelData
             required property int index
-            width: combo.width
+            width: ListView.view ? ListView.view.width : 0
             enabled: modelData.enabled ?? true
-            contentItem: AppText { text: modelData.text; textStyle: Theme.text.body14Medium }
-            background: Rectangle { color: hovered ? Theme.colors.surfaceMuted : "transparent" }
+            contentItem: AppText { text: option.modelData.text; textStyle: Theme.text.body14Medium }
+            background: Rectangle { color: option.hovered ? Theme.colors.surfaceMuted : "transparent" }
         }
         popup: Popup {
             y: combo.height + 2

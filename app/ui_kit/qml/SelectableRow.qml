@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // A row with a round checkbox, optional avatar, title and subtitle; the whole row toggles.
 Rectangle {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // The sticky bar of a sheet page's buttons, with a fading strip above it while the page's body
 // can scroll. On mobile the buttons share the row, or stack at full width when asked.
@@ -73,6 +73,11 @@ Rectangle {
     }
 
     // Holds one button: natural width on wide windows, an equal share (or full width) on mobile.
+    // 6.4's qmllint counts every Component as a scope boundary and reports this file's ids used
+    // inside it, though the component is only built in this file's context. (6.5 accepts them
+    // under `pragma ComponentBehavior: Bound`; 6.4 knows the pragma, but its Loader then refuses
+    // to build such a component.)
+    // qmllint disable unqualified
     Component {
         id: slot
         Item {
@@ -88,4 +93,5 @@ Rectangle {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // The header row of a sheet page: back button (past the first page), title with its leading
 // element, and the close button (or the given trailing elements).

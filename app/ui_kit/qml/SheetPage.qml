@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // One page of the modal sheet: header, the scrolling body with the standard padding, and the
 // sticky action bar. The body's children are laid out in a column.

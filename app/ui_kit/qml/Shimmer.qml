@@ -1,5 +1,5 @@
 import QtQuick
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // The sweeping highlight of items that are being uploaded: a gradient surfaceSubtle →
 // borderStrong → surfaceSubtle shifted by width × (2t − 1) as t runs from 0 to 1.
@@ -7,7 +7,8 @@ Item {
     id: root
     /// Whether the highlight sweeps.
     property bool running: true
-    property real t: 0
+    // Driven by the animation below (a declared start value would count as a second binding).
+    property real t
     clip: true
 
     Rectangle { anchors.fill: parent; color: Theme.colors.surfaceSubtle }

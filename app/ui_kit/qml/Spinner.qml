@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // A circular progress indicator drawn in the current foreground colour.
 Item {

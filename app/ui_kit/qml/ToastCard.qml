@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // A toast: message, optional action button and close button, on inverseSurface (danger for errors).
 Rectangle {

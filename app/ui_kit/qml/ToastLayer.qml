@@ -1,5 +1,5 @@
 import QtQuick
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // The overlay that draws the toasts at the bottom centre, above every screen. The root view
 // installs it once, filling the window.
@@ -20,10 +20,15 @@ Item {
             id: card
             property int toastId: 0
             property bool leaving: false
-            property real slide: 1
-            maxWidth: toastLayer.width - 32
-            x: (toastLayer.width - width) / 2 + swipe.x
-            y: toastLayer.height - toastLayer.bottomMargin - height + slide * (toastLayer.bottomMargin + height) + swipe.y
+            // 1 is off screen; driven by slideIn from creation (no declared start value, which
+            // would count as a second binding beside the animation).
+            property real slide
+            /// The layer that built the card (the component cannot see this file's ids).
+            property Item hostLayer: null
+            readonly property real layerBottomMargin: hostLayer ? hostLayer.bottomMargin : 0
+            maxWidth: hostLayer ? hostLayer.width - 32 : 0
+            x: hostLayer ? (hostLayer.width - width) / 2 + swipe.x : 0
+            y: hostLayer ? hostLayer.height - layerBottomMargin - height + slide * (layerBottomMargin + height) + swipe.y : 0
             opacity: 1 - Math.min(1, Math.abs(swipe.x) / 200)
             NumberAnimation on slide { id: slideIn; from: 1; to: 0; duration: 256; easing.type: Easing.OutCubic }
             NumberAnimation {
@@ -68,7 +73,7 @@ Item {
     Connections {
         target: Toasts
         function onPresented(id, message, kind, actionLabel, showClose) {
-            const card = cardComponent.createObject(toastLayer, { toastId: id, message: message, kind: kind,
+            const card = cardComponent.createObject(toastLayer, { hostLayer: toastLayer, toastId: id, message: message, kind: kind,
                                                               actionLabel: actionLabel, showClose: showClose })
             toastLayer.cards[id] = card
         }

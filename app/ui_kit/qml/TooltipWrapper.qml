@@ -1,5 +1,5 @@
 import QtQuick
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // Shows a tooltip over its child on hover, and at once on a tap.
 Item {

@@ -1,5 +1,5 @@
 import QtQuick
-import Dorvo.UiKit
+import Dorvo.UiKit.Base
 
 // A short vertical divider: 20 high, 2 thick, centred in its width (default 24).
 Item {

@@ -72,10 +72,10 @@ void LoadErrorState::setOnline(bool online)
 
 QString LoadErrorState::messageKey() const { return classifyLoadError(m_parsed, m_online).messageKey; }
 
-void LoadErrorState::setOnRetry(const QJSValue &callback)
+void LoadErrorState::setRetryAction(const QJSValue &callback)
 {
-    m_onRetry = callback;
-    emit onRetryChanged();
+    m_retryAction = callback;
+    emit retryActionChanged();
 }
 
 void LoadErrorState::setShowMessageImmediately(bool show)
@@ -106,11 +106,11 @@ void LoadErrorState::retry()
 
 void LoadErrorState::runRetry()
 {
-    if (!m_onRetry.isCallable()) {
+    if (!m_retryAction.isCallable()) {
         finishRetry();
         return;
     }
-    callAndSettle(this, m_onRetry, {}, [this](bool ok, const QJSValue &value) {
+    callAndSettle(this, m_retryAction, {}, [this](bool ok, const QJSValue &value) {
         if (!ok)
             qCWarning(lcLoadError).noquote() << "Retry failed" << value.toString();
         finishRetry();

@@ -12,6 +12,22 @@
 
 #include "app_modules.h"
 
+namespace {
+
+// Deletes the popups that are still open (action menus, modal sheets) while the page that owns
+// their entries is alive. Left to the view's teardown, the entries may go first and every menu
+// row's bindings then read a null entry and print TypeErrors on the way out.
+void closeOpenMenus(QQuickView &view)
+{
+    const QList<QObject *> children = view.contentItem()->findChildren<QObject *>(Qt::FindDirectChildrenOnly);
+    for (QObject *child : children) {
+        if (child->inherits("QQuickPopup"))
+            delete child;
+    }
+}
+
+}  // namespace
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -65,5 +81,7 @@ int main(int argc, char **argv)
             QCoreApplication::quit();
         });
     }
-    return app.exec();
+    const int code = app.exec();
+    closeOpenMenus(view);
+    return code;
 }

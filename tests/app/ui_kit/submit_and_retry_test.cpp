@@ -134,7 +134,7 @@ TEST_F(JsFixture, LoadErrorStateLogsUnknownErrorsAndCountsRetries)
     EXPECT_EQ(state->messageKey(), QStringLiteral("loadFailed"));
     EXPECT_EQ(log.count(QStringLiteral("warning Unhandled error in ErrorHandler weird")), 1);
 
-    state->setOnRetry(fn("asyncHandler"));
+    state->setRetryAction(fn("asyncHandler"));
     EXPECT_FALSE(state->showMessage());
     QElapsedTimer clock;
     clock.start();

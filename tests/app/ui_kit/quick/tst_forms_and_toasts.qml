@@ -23,7 +23,7 @@ Item {
             form: FormGroup {
                 FormControl { name: "email"; value: ""; validators: ["required", "email"] }
             }
-            onSubmit: () => {
+            submitAction: () => {
                 host.submits++
                 if (page.form.invalid)
                     return
@@ -109,6 +109,10 @@ Item {
             }, 2000)
             verify(card.showClose)
             compare(card.kind, "success")
+            // It slides in to the bottom centre, above the layer's bottom margin.
+            tryVerify(() => Math.abs(card.y - (layer.height - layer.bottomMargin - card.height)) < 0.5, 2000)
+            verify(Math.abs(card.x - (layer.width - card.width) / 2) < 0.5)
+            verify(card.width <= layer.width - 32)
             // Another toast replaces it: the old one leaves, the new one comes in.
             Toasts.showErrorToast("Failed")
             tryVerify(() => {

@@ -130,8 +130,23 @@ Item {
             keyClick(Qt.Key_Escape)
             tryVerify(() => done, 2000)
         }
+
+        function test_popupEntryOpensItsPageInAModal() {
+            let done = false
+            Modals.showActionMenu(host, [sharePage, menuButton], Qt.point(10, 10)).then(() => done = true)
+            // The popup's top-left corner sits at the anchor; its first entry is 32 px high below a
+            // 4 px padding. The popup is as wide as its widest entry, so a point near its left
+            // edge hits the entry.
+            wait(50)
+            mouseClick(host, 30, 10 + 4 + 16)
+            tryVerify(() => done, 2000)
+            compare(Modals.openSheets.length, 1)
+            tryCompare(sheet(), "opened", true)
+            compare(sheet().currentPage.objectName, "firstPage")
+        }
     }
 
+    SheetPageMenuItem { id: sharePage; icon: 0xEB21; label: "Share"; page: firstPage }
     MenuButtonItem { id: menuButton; icon: 0xEA98; label: "Rename"; tap: () => {} }
     SelectableMenuEntry { id: selectable; property int taps: 0; label: "Pinned"; tap: () => taps++ }
 }

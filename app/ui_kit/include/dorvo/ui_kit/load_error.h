@@ -53,7 +53,7 @@ class LoadErrorState : public QObject {
     /// Text key of the computed message.
     Q_PROPERTY(QString messageKey READ messageKey NOTIFY messageKeyChanged)
     /// The retry callback; may return a promise.
-    Q_PROPERTY(QJSValue onRetry READ onRetry WRITE setOnRetry NOTIFY onRetryChanged)
+    Q_PROPERTY(QJSValue retryAction READ retryAction WRITE setRetryAction NOTIFY retryActionChanged)
     /// Show the message before any retry.
     Q_PROPERTY(bool showMessageImmediately READ showMessageImmediately WRITE setShowMessageImmediately NOTIFY showMessageChanged)
     /// Completed retries after which the message shows (2).
@@ -76,9 +76,9 @@ public:
     /// Sets the connectivity.
     void setOnline(bool online);
     QString messageKey() const;
-    QJSValue onRetry() const { return m_onRetry; }
+    QJSValue retryAction() const { return m_retryAction; }
     /// Sets the retry callback.
-    void setOnRetry(const QJSValue &callback);
+    void setRetryAction(const QJSValue &callback);
     bool showMessageImmediately() const { return m_showImmediately; }
     /// Sets whether the message shows at once.
     void setShowMessageImmediately(bool show);
@@ -95,7 +95,7 @@ public:
 signals:
     void errorChanged();
     void messageKeyChanged();
-    void onRetryChanged();
+    void retryActionChanged();
     void showMessageChanged();
     void retryingChanged();
 
@@ -106,7 +106,7 @@ private:
     QVariant m_error;
     LoadError m_parsed;
     bool m_online = true;
-    QJSValue m_onRetry;
+    QJSValue m_retryAction;
     bool m_showImmediately = false;
     int m_retriesBeforeMessage = 2;
     bool m_retrying = false;

@@ -1,0 +1,7 @@
+pragma Singleton
+import QtQuick
+import CycleProbe
+
+QtObject {
+    readonly property string name: "second"
+}
