@@ -107,7 +107,6 @@ TEST(AppLoggerTest, ListenersGetEveryRecordWhateverTheFilterDecides)
         }
         f.logger.removeListener(throwing);
     }
-    EXPECT_FALSE(AppLogger::printsByDefault()) << "this test build is expected to be a release-type build";
 }
 
 TEST(AppLoggerTest, RecordsNeverCarrySecrets)

@@ -97,6 +97,7 @@ struct TextsFixture {
 
 TEST(TextsTest, CurrentTextsFollowTheLanguageSetting)
 {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     {
         TextsFixture german;  // nothing stored: German, whatever the system's language
         EXPECT_EQ(german.current()->localizations()->localeName(), "de");

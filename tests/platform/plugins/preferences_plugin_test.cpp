@@ -1,5 +1,6 @@
 #include <dorvo/engine/binary_messenger.h>
 #include <dorvo/plugins/preferences_plugin.h>
+#include <dorvo/shell/app_logger.h>
 #include <dorvo/shell/preferences_cache.h>
 #include <dorvo/shell/preferences_channel.h>
 #include <dorvo/test/run_task.h>
@@ -126,6 +127,18 @@ TEST_F(PreferencesPluginTest, AnUnwritableFileIsReported)
     const engine::MethodChannel channel(&app, plugins::PreferencesPlugin::kChannel);
     const MethodResponse response = test::runTask(channel.call("setString", EncodableMap{{"key", "a"}, {"value", "b"}}));
     EXPECT_EQ(response.code, "write-failed");
+
+    // App's client logs the failure by key, never with the value.
+    std::vector<shell::LogRecord> records;
+    const int listener = shell::appLogger().addListener([&records](const shell::LogRecord &r) { records.push_back(r); });
+    shell::ChannelPreferencesStore store(&app);
+    store.setString("authClientId", "private-value");
+    ASSERT_TRUE(test::waitUntil([&] { return !records.empty(); }));
+    shell::appLogger().removeListener(listener);
+    EXPECT_EQ(records[0].level, shell::LogLevel::Warning);
+    EXPECT_TRUE(records[0].message.contains("authClientId")) << records[0].message.toStdString();
+    EXPECT_TRUE(records[0].message.contains("write-failed")) << records[0].message.toStdString();
+    EXPECT_FALSE(records[0].message.contains("private-value"));
 }
 
 }  // namespace
