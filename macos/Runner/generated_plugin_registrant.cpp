@@ -1,6 +1,7 @@
 #include "generated_plugin_registrant.h"
 
 #include <dorvo/engine/plugin_registry.h>
+#include <dorvo/plugins/preferences_plugin.h>
 
 #include <vector>
 
@@ -19,6 +20,7 @@ struct PluginEntry {
 const std::vector<PluginEntry> &generatedPlugins()
 {
     static const std::vector<PluginEntry> plugins = {
+        {"PreferencesPlugin", &dorvo::plugins::PreferencesPlugin::registerWithRegistrar},
     };
     return plugins;
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <dorvo/shell/crash_reporting.h>
+
+#include <vector>
+
+namespace dorvo::shell::fakes {
+
+/// Records what reaches crash reporting; `running` says whether crash reporting was started.
+class FakeCrashReporter final : public CrashReporter {
+public:
+    explicit FakeCrashReporter(bool running = true) : running(running) {}
+
+    bool isRunning() const override { return running; }
+    void captureEvent(const CrashEvent &event) override { events.push_back(event); }
+    void addBreadcrumb(const Breadcrumb &breadcrumb) override { breadcrumbs.push_back(breadcrumb); }
+    void setUser(const CrashUser &user) override { users.push_back(user); }
+
+    /// Whether anything at all was sent.
+    bool empty() const { return events.empty() && breadcrumbs.empty() && users.empty(); }
+
+    bool running;
+    std::vector<CrashEvent> events;
+    std::vector<Breadcrumb> breadcrumbs;
+    std::vector<CrashUser> users;
+};
+
+}  // namespace dorvo::shell::fakes

@@ -1,0 +1,99 @@
+#include "fake_crash_reporter.h"
+
+#include <dorvo/api.h>
+#include <dorvo/shell/current_user.h>
+#include <dorvo/state/container.h>
+#include <dorvo/test/run_task.h>
+
+#include <gtest/gtest.h>
+
+namespace dorvo::shell {
+namespace {
+
+using fakes::FakeCrashReporter;
+
+api::UserDetailsDto user(const std::string &id, const std::string &first, const std::string &last)
+{
+    const nlohmann::ordered_json json = {
+        {"id", id},
+        {"email", id + "@example.invalid"},
+        {"firstName", first},
+        {"lastName", last},
+        {"role", "USER"},
+        {"isActive", true},
+        {"companyDetails",
+         {{"id", "company-1"},
+          {"name", "Company"},
+          {"subscriptionDetails",
+           {{"plan", "ENTERPRISE"}, {"interval", "ANNUALLY"}, {"numberOfSeats", 5}, {"status", "ACTIVE"},
+            {"currentPeriodEndsAt", "2025-01-31T00:00:00.000Z"}}}}},
+    };
+    return api::apiJsonSerializers().deserialize<api::UserDetailsDto>(json);
+}
+
+struct SessionFixture {
+    explicit SessionFixture(bool running = true)
+        : reporter(std::make_shared<FakeCrashReporter>(running)),
+          container({crashReporterProvider.overrideWithValue(reporter)})
+    {
+    }
+    bool sentryAuth() { return test::runTask(container.future(sentryAuthProvider)); }
+    void signIn(std::optional<api::UserDetailsDto> details)
+    {
+        container.read(signedInUserProvider)->setUserDetails(std::move(details));
+    }
+
+    std::shared_ptr<FakeCrashReporter> reporter;
+    state::Container container;
+};
+
+TEST(SentryAuthTest, FollowsTheSignedInUser)
+{
+    SessionFixture f;
+    auto hold = f.container.hold(sentryAuthProvider);
+    EXPECT_FALSE(f.sentryAuth());
+    EXPECT_TRUE(f.reporter->users.empty());
+
+    f.signIn(user("u1", "Ada", "Lovelace"));
+    ASSERT_TRUE(test::waitUntil([&] { return !f.reporter->users.empty(); }));
+    EXPECT_TRUE(f.sentryAuth());
+    EXPECT_EQ(f.reporter->users.back(), (CrashUser{"u1", "u1@example.invalid", "Ada Lovelace"}));
+
+    // A changed name and another user each replace the crash-reporting user.
+    f.signIn(user("u1", "Ada", "King"));
+    ASSERT_TRUE(test::waitUntil([&] { return f.reporter->users.size() == 2; }));
+    EXPECT_EQ(f.reporter->users.back().name, "Ada King");
+    f.signIn(user("u2", "Grace", ""));
+    ASSERT_TRUE(test::waitUntil([&] { return f.reporter->users.size() == 3; }));
+    EXPECT_EQ(f.reporter->users.back(), (CrashUser{"u2", "u2@example.invalid", "Grace"}));
+
+    // Signing out yields false and leaves the last user in place.
+    f.signIn(std::nullopt);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto value = f.container.read(sentryAuthProvider);
+        return !value.isLoading() && value.valueOrNull() == false;
+    }));
+    EXPECT_EQ(f.reporter->users.size(), 3u);
+}
+
+TEST(SentryAuthTest, NoUserIsSentWhileCrashReportingDoesNotRun)
+{
+    SessionFixture f(false);
+    f.signIn(user("u1", "Ada", "Lovelace"));
+    EXPECT_TRUE(f.sentryAuth());
+    EXPECT_TRUE(f.reporter->empty());
+}
+
+TEST(SentryAuthTest, NamesAreTrimmed)
+{
+    struct Case {
+        std::string first;
+        std::string last;
+        QString name;
+    };
+    for (const Case &c : std::vector<Case>{{"Ada", "", "Ada"}, {"", "Lovelace", "Lovelace"}, {" Ada ", " L ", "Ada   L"}, {"", "", ""}})
+        EXPECT_EQ(crashUserOf(user("u", c.first, c.last)).name, c.name) << c.first << "|" << c.last;
+}
+
+}  // namespace
+}  // namespace dorvo::shell
