@@ -103,7 +103,7 @@ T *singletonOf(QQmlEngine &engine, const char *uri, const char *name)
 
 void applyTextsToQml(QQmlEngine &engine, const AppLocalizations &texts)
 {
-    if (auto *kit = singletonOf<ui_kit::KitTexts>(engine, "Dorvo.UiKit", "KitTexts"))
+    if (auto *kit = singletonOf<ui_kit::KitTexts>(engine, "Dorvo.UiKit.Base", "KitTexts"))
         kit->setTexts(kitTextsOf(texts));
     if (auto *messages = singletonOf<forms::ValidationMessages>(engine, "Dorvo.Forms", "ValidationMessages"))
         messages->setAppMessages(validationMessagesOf(texts));
