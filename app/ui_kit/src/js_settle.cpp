@@ -73,15 +73,20 @@ void AsyncActionRunner::setBusy(bool busy)
 
 void AsyncActionRunner::run()
 {
-    if (m_busy || !m_action.isCallable())
+    if (m_running || !m_action.isCallable())
         return;
-    setBusy(true);
-    callAndSettle(this, m_action, {}, [this](bool ok, const QJSValue &value) {
+    m_running = true;
+    const bool pending = callAndSettle(this, m_action, {}, [this](bool ok, const QJSValue &value) {
+        m_running = false;
         setBusy(false);
         if (!ok)
             qCWarning(lcAsyncAction).noquote() << "Action failed:" << value.toString();
         emit settled(ok, value);
     });
+    // Busy only while an outcome is pending: a button that flicked to disabled for a synchronous
+    // action would lose the keyboard focus.
+    if (pending && m_running)
+        setBusy(true);
 }
 
 }  // namespace dorvo::ui_kit

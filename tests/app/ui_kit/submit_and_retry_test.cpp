@@ -222,6 +222,7 @@ Item {
     required property QtObject account
     property string how: "ok"
     property int failures: 0
+    property int enabledFlips: 0
     property alias button: button
     property alias entry: entry
     property alias form: form
@@ -233,7 +234,12 @@ Item {
     function busy(kind) {
         return kind === "button" ? button.busy : kind === "entry" ? entry.busy : form.submitting
     }
-    AsyncButton { id: button; text: "Save"; pressAction: () => account.save(how) }
+    AsyncButton {
+        id: button
+        text: "Save"
+        pressAction: () => how === "sync" ? 1 : account.save(how)
+        onEnabledChanged: enabledFlips++
+    }
     AsyncActionBuilder { id: entry; action: () => account.save(how) }
     FormSubmitState { id: form; handler: () => account.save(how); onFailed: failures++ }
 }
@@ -252,6 +258,11 @@ protected:
     {
         QQmlComponent component(&m_engine);
         component.setData(kRunners, QUrl(QStringLiteral("qrc:/test/Runners.qml")));
+        // createWithInitialProperties crashes on a component that failed to load (Qt 6.4).
+        if (!component.isReady()) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return nullptr;
+        }
         std::unique_ptr<QObject> view(component.createWithInitialProperties({{"account", QVariant::fromValue<QObject *>(account)}}));
         EXPECT_TRUE(view) << component.errorString().toStdString();
         return view;
@@ -297,6 +308,19 @@ TEST_F(OperationRunnersTest, EveryOutcomeEndsTheBusyState)
             EXPECT_EQ(view->property("failures").toInt(), expectedFailures);
         }
     }
+}
+
+TEST_F(OperationRunnersTest, ASynchronousActionNeverDisablesTheButton)
+{
+    // A button that flicked to disabled would drop the keyboard focus.
+    AccountNotifier account;
+    auto view = create(&account);
+    ASSERT_TRUE(view);
+    view->setProperty("how", QStringLiteral("sync"));
+    start(view.get(), QStringLiteral("button"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->property("enabledFlips").toInt(), 0);
+    EXPECT_FALSE(busy(view.get(), QStringLiteral("button")));
 }
 
 TEST_F(OperationRunnersTest, AnOperationWhoseOwnerGoesEndsTheBusyState)

@@ -36,8 +36,8 @@ private:
     QPointer<QObject> m_owner;
 };
 
-/// Runs an action from QML one at a time: `busy` is true from the call until its outcome is known
-/// (see callAndSettle), on every path, and `run()` is ignored meanwhile. Buttons and tappable
+/// Runs an action from QML one at a time: `busy` is true while its outcome is pending (see
+/// callAndSettle) and turns false on every path; `run()` is ignored meanwhile. Buttons and tappable
 /// entries hold one as a child, so a destroyed entry is never called back.
 class AsyncActionRunner : public QObject {
     Q_OBJECT
@@ -73,6 +73,7 @@ private:
     void setBusy(bool busy);
 
     QJSValue m_action;
+    bool m_running = false;
     bool m_busy = false;
 };
 

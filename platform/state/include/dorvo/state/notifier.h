@@ -50,6 +50,7 @@ signals:
 
 protected:
     /// The ref of the current build (watch, read, invalidate, keepAlive); throws once disposed.
+    /// For operations: a load uses the ref it is given, which ends with its own build.
     Ref &ref();
     /// Called when the provider is built and on every rebuild; sets the initial state.
     virtual void onBuild() {}
