@@ -22,6 +22,8 @@ class QmlHandleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The test module's QML files live in the binary's resources (static modules).
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
         Container::setForEngine(m_engine, &m_container);
         SlowNameNotifier::fail = false;
     }
