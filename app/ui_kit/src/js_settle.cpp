@@ -21,6 +21,14 @@ bool succeeded(const QJSValue &value)
 
 }  // namespace
 
+QString outcomeText(const QJSValue &value)
+{
+    const QVariant variant = value.toVariant();
+    if (variant.metaType() == QMetaType::fromType<UiResult>())
+        return variant.value<UiResult>().message;
+    return value.toString();
+}
+
 JsSettle::JsSettle(std::function<void(bool, const QJSValue &)> done, QObject *owner)
     : m_done(std::move(done)), m_owner(owner)
 {
@@ -80,7 +88,7 @@ void AsyncActionRunner::run()
         m_running = false;
         setBusy(false);
         if (!ok)
-            qCWarning(lcAsyncAction).noquote() << "Action failed:" << value.toString();
+            qCWarning(lcAsyncAction).noquote() << "Action failed:" << outcomeText(value);
         emit settled(ok, value);
     });
     // Busy only while an outcome is pending: a button that flicked to disabled for a synchronous

@@ -19,6 +19,9 @@ namespace dorvo::ui_kit {
 bool callAndSettle(QObject *owner, QJSValue function, const QJSValueList &args,
                    std::function<void(bool ok, const QJSValue &value)> done);
 
+/// The text to log for an outcome: a UiResult's message, else the value as text (an error's message).
+QString outcomeText(const QJSValue &value);
+
 /// Receives the outcome of one thenable (its `settle` is handed to `then`). The JS engine owns it:
 /// the thenable may call it after its owner died (calling a method of a deleted QObject from JS
 /// crashes Qt 6.4), so it outlives the owner and reports only while the owner lives.
