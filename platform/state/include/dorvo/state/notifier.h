@@ -90,7 +90,8 @@ private:
     std::shared_ptr<detail::Waiters> m_waiters = std::make_shared<detail::Waiters>();
 };
 
-/// What views of an asynchronous notifier bind to, whatever its value type.
+/// What views of an asynchronous notifier bind to, whatever its value type. (The base is written
+/// fully qualified: the QML type registrar resolves base classes by their qualified name only.)
 class AsyncNotifierBase : public dorvo::state::NotifierBase {
     Q_OBJECT
     QML_ANONYMOUS
