@@ -2,12 +2,13 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Dorvo.UiKit.Base
 
-// A button that runs asynchronous work: while the promise its action returns is pending it shows
-// a spinner and does not react. A plain return value counts as done at once.
+// A button that runs asynchronous work: while the task or promise its action returns is pending it
+// shows a spinner and does not react. The outcome arrives as a value (a UiResult), never as a
+// rejection; a plain return value counts as done at once.
 Button {
     id: root
 
-    /// The action; may return a promise.
+    /// The action; may return a state operation's task or a promise that resolves.
     property var pressAction: null
     /// "filled", "outlined" or "text".
     property string type: "filled"
@@ -25,16 +26,16 @@ Button {
     property int duration: 250
     /// Stretch to the width the layout gives.
     property bool fillWidth: false
-    /// True while the action's promise is pending.
-    readonly property bool busy: internal.busy
+    /// True while the action's outcome is pending.
+    readonly property bool busy: runner.busy
     /// Spinner instead of the label.
-    readonly property bool showsSpinner: loading || internal.busy
+    readonly property bool showsSpinner: loading || runner.busy
     /// Optional leading or trailing content (IconLabelButton).
     property Component labelContent: null
 
     readonly property color foregroundColor: enabled ? buttonStyle.foreground : buttonStyle.disabledForeground
 
-    enabled: !disabled && !internal.busy
+    enabled: !disabled && !runner.busy
     hoverEnabled: true
     leftPadding: buttonStyle.horizontalPadding
     rightPadding: buttonStyle.horizontalPadding
@@ -44,41 +45,23 @@ Button {
     font.pixelSize: buttonStyle.textStyle.size
     font.weight: buttonStyle.textStyle.weight
 
-    /// Runs the action as a press does; returns its promise (or value).
+    /// Runs the action as a press does (ignored while it runs).
     function run() {
         if (!pressAction)
-            return undefined
+            return
         if (manualBusy)
-            return pressAction()
-        const result = pressAction()
-        if (!result || typeof result.then !== "function")
-            return result
-        const alive = internal.alive
-        internal.busy = true
-        return result.then(value => {
-            if (alive.value)
-                internal.busy = false
-            return value
-        }, error => {
-            if (alive.value)
-                internal.busy = false
-            throw error
-        })
+            pressAction()
+        else
+            runner.run()
     }
 
-    onClicked: {
-        const result = run()
-        if (result && typeof result.then === "function")
-            result.then(() => {}, error => console.warn("Button action failed:", error))
-    }
+    onClicked: run()
 
-    QtObject {
-        id: internal
-        property bool busy: false
-        // Shared with pending callbacks so a destroyed button is never touched.
-        property var alive: ({ value: true })
+    // A child: when the button goes, the pending outcome finds nobody to report to.
+    AsyncActionRunner {
+        id: runner
+        action: root.pressAction
     }
-    Component.onDestruction: internal.alive.value = false
 
     contentItem: Item {
         implicitWidth: root.showsSpinner ? spinnerBox.width : labelBox.implicitWidth

@@ -7,7 +7,7 @@ AsyncButton {
     id: root
     /// The form's submit state.
     property FormSubmitState submitState
-    /// The submit action; may return a promise.
+    /// The submit action; may return a state operation's task or a promise that resolves.
     property var submitAction: null
     /// Never reacts while true.
     property bool submitDisabled: false

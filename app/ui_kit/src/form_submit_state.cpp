@@ -43,7 +43,7 @@ void FormSubmitState::submit()
         // One event later, so an Enter key handled in the same turn still sees the submission.
         QTimer::singleShot(0, this, [this] { setSubmitting(false); });
         if (!ok) {
-            qCWarning(lcFormSubmit) << "Submit failed:" << value.toString();
+            qCWarning(lcFormSubmit).noquote() << "Submit failed:" << outcomeText(value);
             emit failed(value);
         }
     });

@@ -2,6 +2,18 @@
 
 namespace dorvo::ui_kit {
 
+UiResult UiResult::failed(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return failure(QString::fromUtf8(e.what()));
+    } catch (...) {
+    }
+    return failure(QStringLiteral("unknown error"));
+}
+
 QFuture<void> handleUiResponse(ToastPresenter &presenter, const UiResult &result)
 {
     const bool persist = result.persist.value_or(false);

@@ -54,19 +54,6 @@ bool Container::exists(const ProviderBase &provider) const
     return m_elements.count(provider.id()) > 0;
 }
 
-void Container::exposeToQml(const QString &name, std::function<QmlHold(Container &, const QVariant &)> hold)
-{
-    m_qml[name] = std::move(hold);
-}
-
-QmlHold Container::holdForQml(const QString &name, const QVariant &key)
-{
-    const auto found = m_qml.find(name);
-    if (found == m_qml.end())
-        throw StateError("no provider exposed to QML as " + name.toStdString());
-    return found->second(*this, key);
-}
-
 void Container::setForEngine(QQmlEngine &engine, Container *container)
 {
     engine.setProperty(kEngineProperty, QVariant::fromValue<QObject *>(container));

@@ -4,18 +4,31 @@
 #include <dorvo/test/run_task.h>
 #include <dorvo/ui_kit/form_submit_state.h>
 #include <dorvo/ui_kit/load_error.h>
+#include <dorvo/ui_kit/result_handler.h>
 
-#include <QJSEngine>
+#include <dorvo/state/qml_operation.h>
+
+#include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QJSEngine>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 
 #include <gtest/gtest.h>
+
+#include "app_modules.h"
+
+#include <memory>
+#include <stdexcept>
 
 using namespace dorvo::ui_kit;
 using namespace std::chrono_literals;
 
 namespace {
 
-// A JS engine whose global `calls` counts handler runs and `settle(ok)` settles the last promise.
+// A JS engine whose global `calls` counts handler runs and `settle(ok)` settles the last promise:
+// it always resolves, a failure with a UiResult of type error (the kit never asks for a rejection).
 class JsFixture : public ::testing::Test {
 protected:
     QJSEngine engine;
@@ -23,12 +36,15 @@ protected:
 
     void SetUp() override
     {
+        engine.globalObject().setProperty(QStringLiteral("failure"),
+                                          engine.toScriptValue(UiResult::failure(QStringLiteral("nope"))));
         engine.evaluate(QStringLiteral(
             "var calls = 0; var pending = null;"
-            "function asyncHandler() { calls++; return new Promise((res, rej) => { pending = { res, rej }; }); }"
+            "function asyncHandler() { calls++; return new Promise(res => { pending = res; }); }"
             "function syncHandler() { calls++; return 1; }"
             "function throwingHandler() { calls++; throw new Error('boom'); }"
-            "function settle(ok) { const p = pending; pending = null; ok ? p.res(1) : p.rej(new Error('nope')); }"));
+            "function failingHandler() { calls++; return failure; }"
+            "function settle(ok) { const p = pending; pending = null; p(ok ? 1 : failure); }"));
     }
     template <typename T>
     T *make()
@@ -75,6 +91,10 @@ TEST_F(JsFixture, FailedSubmissionResetsAndReports)
     state->submit();
     ASSERT_TRUE(dorvo::test::waitUntil([&] { return !state->submitting(); }));
     EXPECT_EQ(failures, 2);
+    state->setHandler(fn("failingHandler"));
+    state->submit();
+    ASSERT_TRUE(dorvo::test::waitUntil([&] { return !state->submitting(); }));
+    EXPECT_EQ(failures, 3) << "a failure returned at once counts too";
     // A plain return value also ends the submission (one event later).
     state->setHandler(fn("syncHandler"));
     state->submit();
@@ -165,3 +185,179 @@ TEST(LoadErrorState, ShowMessageImmediately)
     state.setShowMessageImmediately(true);
     EXPECT_TRUE(state.showMessage());
 }
+
+namespace {
+
+// Stands for a feature's notifier: its one operation, called from QML, ends as `how` says.
+class AccountNotifier : public QObject {
+    Q_OBJECT
+
+public:
+    static inline int ended = 0;
+
+    /// "ok", "fail", "cancel" or "throw" after 20 ms; "hang" waits 10 s.
+    Q_INVOKABLE QCoro::QmlTask save(const QString &how) { return dorvo::state::qmlOperation(this, respond(how)); }
+
+private:
+    // Static: it must not touch the notifier, which a test destroys while it waits.
+    static QCoro::Task<UiResult> respond(QString how)
+    {
+        co_await QCoro::sleepFor(how == QLatin1String("hang") ? 10s : 20ms);
+        ++ended;
+        if (how == QLatin1String("fail"))
+            co_return UiResult::failure(QStringLiteral("Not saved"));
+        if (how == QLatin1String("cancel"))
+            co_return UiResult::cancelled();
+        if (how == QLatin1String("throw"))
+            throw std::runtime_error("connection lost");
+        co_return UiResult::success(QStringLiteral("Saved"));
+    }
+};
+
+// A button, a tappable entry and a form, each running the notifier's operation.
+const char *const kRunners = R"(
+import QtQuick
+import Dorvo.UiKit
+Item {
+    required property QtObject account
+    property string how: "ok"
+    property int failures: 0
+    property int enabledFlips: 0
+    property alias button: button
+    property alias entry: entry
+    property alias form: form
+    function start(kind) {
+        if (kind === "button") button.run()
+        else if (kind === "entry") entry.run()
+        else form.submit()
+    }
+    function busy(kind) {
+        return kind === "button" ? button.busy : kind === "entry" ? entry.busy : form.submitting
+    }
+    AsyncButton {
+        id: button
+        text: "Save"
+        pressAction: () => how === "sync" ? 1 : account.save(how)
+        onEnabledChanged: enabledFlips++
+    }
+    AsyncActionBuilder { id: entry; action: () => account.save(how) }
+    FormSubmitState { id: form; handler: () => account.save(how); onFailed: failures++ }
+}
+)";
+
+class OperationRunnersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dorvo::app::importQmlModules();
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+        AccountNotifier::ended = 0;
+    }
+
+    std::unique_ptr<QObject> create(AccountNotifier *account)
+    {
+        QQmlComponent component(&m_engine);
+        component.setData(kRunners, QUrl(QStringLiteral("qrc:/test/Runners.qml")));
+        // createWithInitialProperties crashes on a component that failed to load (Qt 6.4).
+        if (!component.isReady()) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return nullptr;
+        }
+        std::unique_ptr<QObject> view(component.createWithInitialProperties({{"account", QVariant::fromValue<QObject *>(account)}}));
+        EXPECT_TRUE(view) << component.errorString().toStdString();
+        return view;
+    }
+    static bool busy(QObject *view, const QString &kind)
+    {
+        QVariant result;
+        QMetaObject::invokeMethod(view, "busy", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, kind));
+        return result.toBool();
+    }
+    static void start(QObject *view, const QString &kind)
+    {
+        QMetaObject::invokeMethod(view, "start", Q_ARG(QVariant, kind));
+    }
+
+    QQmlEngine m_engine;
+};
+
+const QString kKinds[] = {QStringLiteral("button"), QStringLiteral("entry"), QStringLiteral("form")};
+
+TEST_F(OperationRunnersTest, EveryOutcomeEndsTheBusyState)
+{
+    AccountNotifier account;
+    auto view = create(&account);
+    ASSERT_TRUE(view);
+    const struct {
+        const char *how;
+        bool failure;
+    } outcomes[] = {{"ok", false}, {"fail", true}, {"cancel", false}, {"throw", true}};
+    int expectedFailures = 0;
+    for (const auto &kind : kKinds) {
+        for (const auto &outcome : outcomes) {
+            SCOPED_TRACE(kind.toStdString() + " " + outcome.how);
+            view->setProperty("how", QString::fromLatin1(outcome.how));
+            const int ended = AccountNotifier::ended;
+            start(view.get(), kind);
+            EXPECT_TRUE(busy(view.get(), kind));
+            start(view.get(), kind);  // a second press while it runs is ignored
+            ASSERT_TRUE(dorvo::test::waitUntil([&] { return !busy(view.get(), kind); }));
+            EXPECT_EQ(AccountNotifier::ended, ended + 1) << "ran once";
+            if (kind == QLatin1String("form") && outcome.failure)
+                ++expectedFailures;
+            EXPECT_EQ(view->property("failures").toInt(), expectedFailures);
+        }
+    }
+}
+
+TEST_F(OperationRunnersTest, ASynchronousActionNeverDisablesTheButton)
+{
+    // A button that flicked to disabled would drop the keyboard focus.
+    AccountNotifier account;
+    auto view = create(&account);
+    ASSERT_TRUE(view);
+    view->setProperty("how", QStringLiteral("sync"));
+    start(view.get(), QStringLiteral("button"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->property("enabledFlips").toInt(), 0);
+    EXPECT_FALSE(busy(view.get(), QStringLiteral("button")));
+}
+
+TEST_F(OperationRunnersTest, AnOperationWhoseOwnerGoesEndsTheBusyState)
+{
+    auto account = std::make_unique<AccountNotifier>();
+    auto view = create(account.get());
+    ASSERT_TRUE(view);
+    view->setProperty("how", QStringLiteral("hang"));
+    for (const auto &kind : kKinds)
+        start(view.get(), kind);
+    for (const auto &kind : kKinds)
+        EXPECT_TRUE(busy(view.get(), kind)) << kind.toStdString();
+    account.reset();
+    for (const auto &kind : kKinds)
+        EXPECT_TRUE(dorvo::test::waitUntil([&] { return !busy(view.get(), kind); })) << kind.toStdString();
+    EXPECT_EQ(view->property("failures").toInt(), 0) << "abandoned is a cancellation, not a failure";
+}
+
+TEST_F(OperationRunnersTest, ARunnerDestroyedWhileItWaitsIsNeverCalledBack)
+{
+    AccountNotifier account;
+    auto view = create(&account);
+    ASSERT_TRUE(view);
+    for (const auto &kind : kKinds)
+        start(view.get(), kind);
+    view.reset();
+    // The operations end after their owners' views died; their outcomes find nobody to report to.
+    ASSERT_TRUE(dorvo::test::waitUntil([] { return AccountNotifier::ended == 3; }));
+    dorvo::test::waitUntil([] { return false; }, 30ms);
+
+    // The engine still works: a new view runs the same operation to its end.
+    view = create(&account);
+    ASSERT_TRUE(view);
+    start(view.get(), QStringLiteral("button"));
+    EXPECT_TRUE(dorvo::test::waitUntil([&] { return !busy(view.get(), QStringLiteral("button")); }));
+}
+
+}  // namespace
+
+#include "submit_and_retry_test.moc"

@@ -57,6 +57,8 @@ const StreamProvider<int> streamedProvider("streamedProvider", [](Ref ref, Strea
 
 const NotifierProvider<SlowNameNotifier> nameProvider("nameProvider");
 const NotifierProvider<CounterNotifier> slowCounterProvider("slowCounterProvider");
+const Provider<int> watchedProvider("watchedProvider", [](Ref) { return 7; });
+const NotifierProvider<GatedNotifier> gatedProvider("gatedProvider");
 
 class AsyncTest : public ::testing::Test {
 protected:
@@ -166,6 +168,43 @@ TEST_F(AsyncTest, AsyncNotifierLoadsFailsAndReloadsWithPreviousData)
     EXPECT_THROW(dorvo::test::runTask(notifier->future()), std::runtime_error);
     EXPECT_TRUE(notifier->state().hasError());
     EXPECT_EQ(notifier->state().valueOrNull(), QStringLiteral("name 1"));
+}
+
+TEST_F(AsyncTest, AStaleLoadCannotActOnTheBuildThatReplacedIt)
+{
+    // The first load outlasts the second: it resumes while the second build is current.
+    GatedNotifier::reset({60ms, 10ms}, watchedProvider);
+    Container container;
+    auto hold = container.hold(gatedProvider);
+    auto *notifier = container.read(gatedProvider);
+    notifier->invalidate();
+    ASSERT_TRUE(dorvo::test::waitUntil([] { return GatedNotifier::loads == 2; }));
+    EXPECT_EQ(dorvo::test::runTask(notifier->future()), 207);
+
+    ASSERT_TRUE(dorvo::test::waitUntil([] { return GatedNotifier::refusals > 0; }));
+    dorvo::test::waitUntil([] { return false; }, 20ms);
+    EXPECT_EQ(GatedNotifier::refusals, 2) << "the stale load's ref refuses watch and onDispose";
+    EXPECT_EQ(notifier->state(), AsyncValue<int>::data(207)) << "its result does not overwrite the new build";
+    EXPECT_EQ(container.acquire(watchedProvider)->listenerCount(), 1u) << "only the current build watches";
+
+    // Ending the current build runs its own disposer, and only that one.
+    GatedNotifier::delays.push_back(0ms);
+    notifier->invalidate();
+    ASSERT_TRUE(dorvo::test::waitUntil([] { return GatedNotifier::loads == 3; }));
+    EXPECT_EQ(GatedNotifier::disposed, (std::vector<int>{2}));
+}
+
+TEST_F(AsyncTest, ALoadOfADisposedNotifierTouchesNothing)
+{
+    GatedNotifier::reset({30ms}, watchedProvider);
+    Container container;
+    auto hold = container.hold(gatedProvider);
+    const AliveToken alive = container.read(gatedProvider)->aliveToken();
+    hold.cancel();
+    ASSERT_TRUE(dorvo::test::waitUntil([&] { return !alive.alive(); }));
+    ASSERT_TRUE(dorvo::test::waitUntil([] { return GatedNotifier::refusals == 2; }));
+    EXPECT_FALSE(container.exists(watchedProvider)) << "the disposed build watched nothing";
+    EXPECT_TRUE(GatedNotifier::disposed.empty());
 }
 
 TEST_F(AsyncTest, AnOperationOfADisposedNotifierIsAbandoned)

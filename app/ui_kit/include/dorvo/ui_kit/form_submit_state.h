@@ -15,7 +15,8 @@ class FormSubmitState : public QObject {
     QML_ELEMENT
     /// True while the handler runs (it turns false one event after the handler ends).
     Q_PROPERTY(bool submitting READ submitting NOTIFY submittingChanged)
-    /// The submit callback the form's submit button installs; may return a promise.
+    /// The submit callback the form's submit button installs; may return a task or a promise that
+    /// resolves (a failure is a UiResult of type error, never a rejection).
     Q_PROPERTY(QJSValue handler READ handler WRITE setHandler NOTIFY handlerChanged)
     /// The form; an invalid form gets all its controls marked touched when submitted.
     Q_PROPERTY(dorvo::forms::FormGroup *form READ form WRITE setForm NOTIFY formChanged)
@@ -45,7 +46,7 @@ signals:
     void handlerChanged();
     /// The form changed.
     void formChanged();
-    /// The handler failed; the form stays as it was.
+    /// The handler threw or resolved with a failure; the form stays as it was.
     void failed(const QJSValue &error);
 
 private:

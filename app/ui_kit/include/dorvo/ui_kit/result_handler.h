@@ -2,16 +2,56 @@
 
 #include "dorvo/ui_kit/toast_presenter.h"
 
+#include <QMetaType>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
 #include <concepts>
+#include <exception>
 #include <optional>
 
 namespace dorvo::ui_kit {
 
-/// The kit's view of the result of a user-triggered operation, with its message already
-/// localized. The API client's result model converts to it through a free function
+/// The outcome of a user-triggered operation, with its message already localized; what every
+/// operation called from QML resolves with (it never rejects), and what the kit's async buttons
+/// and forms read. The API client's result model converts to it through a free function
 /// `UiResult toUiResult(const Model &)` found by argument-dependent lookup.
 struct UiResult {
+    Q_GADGET
+    QML_VALUE_TYPE(uiResult)
+    /// success, error or cancel.
+    Q_PROPERTY(Type type MEMBER type)
+    /// True for success.
+    Q_PROPERTY(bool ok READ ok)
+    /// True for a cancelled operation (by the user, or because its owner went away).
+    Q_PROPERTY(bool cancelled READ isCancelled)
+    /// The message in the current language (may be empty).
+    Q_PROPERTY(QString message MEMBER message)
+    /// The label of the optional action button, or empty.
+    Q_PROPERTY(QString actionLabel READ actionLabel)
+
+public:
     enum class Type { success, error, cancel };
+    Q_ENUM(Type)
+
+    /// A success with an optional message.
+    static UiResult success(QString message = {}) { return {Type::success, std::move(message), {}, {}}; }
+    /// A failure with its message.
+    static UiResult failure(QString message) { return {Type::error, std::move(message), {}, {}}; }
+    /// A cancellation with an optional message.
+    static UiResult cancelled(QString message = {}) { return {Type::cancel, std::move(message), {}, {}}; }
+    /// What an operation that threw resolves with: a failure carrying the exception's text.
+    static UiResult failed(std::exception_ptr error);
+    /// What an operation resolves with when its owner went away first: a silent cancellation.
+    static UiResult abandoned() { return cancelled(); }
+
+    /// True for success.
+    bool ok() const { return type == Type::success; }
+    /// True for a cancellation.
+    bool isCancelled() const { return type == Type::cancel; }
+    /// The action's label, or empty.
+    QString actionLabel() const { return action ? action->label : QString(); }
+
     Type type = Type::success;
     /// The message in the current language.
     QString message;

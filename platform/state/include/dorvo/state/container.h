@@ -5,7 +5,7 @@
 #include "dorvo/state/provider_base.h"
 
 #include <QObject>
-#include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <QCoroTask>
 
@@ -19,17 +19,12 @@ class QQmlEngine;
 
 namespace dorvo::state {
 
-/// What a QML handle gets when it takes a hold: the hold itself and the notifier it exposes.
-struct QmlHold {
-    Subscription subscription;
-    QObject *notifier = nullptr;
-};
-
 /// The app-wide state container: it creates providers lazily, keys family members by their key,
 /// rebuilds dependents when what they watch changes and disposes auto-dispose providers on the
 /// turn after their last holder let go. A test builds a fresh container with overrides.
 class Container : public QObject {
     Q_OBJECT
+    QML_ANONYMOUS
 
 public:
     /// A container whose providers are replaced as `overrides` say.
@@ -87,11 +82,7 @@ public:
     /// True while the provider has a live element (for diagnostics and tests).
     bool exists(const ProviderBase &provider) const;
 
-    /// Lets QML handles take holds on `name`; `hold` creates the hold for a key (ignored if unkeyed).
-    void exposeToQml(const QString &name, std::function<QmlHold(Container &, const QVariant &key)> hold);
-    /// A hold on the provider QML knows as `name`; throws StateError for an unknown name.
-    QmlHold holdForQml(const QString &name, const QVariant &key);
-    /// Makes `container` the one that handles in `engine` use when they name none.
+    /// Makes `container` the one that the QML handles in `engine` use when they name none.
     static void setForEngine(QQmlEngine &engine, Container *container);
     /// The container set for `engine`, or null.
     static Container *forEngine(QQmlEngine *engine);
@@ -145,7 +136,6 @@ private:
     std::vector<std::weak_ptr<ElementBase>> m_disposeCandidates;
     std::vector<std::weak_ptr<ElementBase>> m_dirty;
     std::vector<ElementBase *> m_buildStack;
-    std::unordered_map<QString, std::function<QmlHold(Container &, const QVariant &)>> m_qml;
     bool m_disposeScheduled = false;
     bool m_rebuildScheduled = false;
     bool m_destroying = false;

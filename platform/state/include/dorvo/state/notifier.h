@@ -4,10 +4,12 @@
 #include "dorvo/state/async_value.h"
 #include "dorvo/state/element.h"
 #include "dorvo/state/provider_base.h"
+#include "dorvo/state/qml_base.h"
 #include "dorvo/state/ref.h"
 #include "dorvo/state/value_element.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include <QCoroTask>
 
@@ -28,6 +30,7 @@ class NotifierElement;
 /// onBuild() again. Change signals fire only when a value really changes.
 class NotifierBase : public QObject {
     Q_OBJECT
+    QML_ANONYMOUS
 
 public:
     explicit NotifierBase(QObject *parent = nullptr);
@@ -47,6 +50,7 @@ signals:
 
 protected:
     /// The ref of the current build (watch, read, invalidate, keepAlive); throws once disposed.
+    /// For operations: a load uses the ref it is given, which ends with its own build.
     Ref &ref();
     /// Called when the provider is built and on every rebuild; sets the initial state.
     virtual void onBuild() {}
@@ -86,9 +90,11 @@ private:
     std::shared_ptr<detail::Waiters> m_waiters = std::make_shared<detail::Waiters>();
 };
 
-/// What views of an asynchronous notifier bind to, whatever its value type.
-class AsyncNotifierBase : public NotifierBase {
+/// What views of an asynchronous notifier bind to, whatever its value type. (The base is written
+/// fully qualified: the QML type registrar resolves base classes by their qualified name only.)
+class AsyncNotifierBase : public dorvo::state::NotifierBase {
     Q_OBJECT
+    QML_ANONYMOUS
     /// True while a build runs (also while earlier data is shown).
     Q_PROPERTY(bool loading READ isLoading NOTIFY stateChanged)
     /// True when there is data (current, or kept from before).
@@ -176,21 +182,25 @@ public:
     }
 
 protected:
-    /// Loads the value; runs on creation and on every rebuild.
-    virtual QCoro::Task<T> load() = 0;
-    /// Sets data as the new state.
+    /// Loads the value; runs on creation and on every rebuild. `ref` belongs to this build alone:
+    /// after a co_await, `ref.mounted()` is false once the build was replaced or disposed, and the
+    /// ref then refuses every call (DisposedError), so a stale load can neither watch for the new
+    /// build nor register disposers in it. Its result is dropped as well. Use `ref`, not ref().
+    virtual QCoro::Task<T> load(Ref ref) = 0;
+    /// Sets data as the new state (for operations; a load returns its value instead).
     void setData(T value) { this->setState(AsyncValue<T>::data(std::move(value))); }
 
 private:
     AsyncValue<T> build() final
     {
-        const quint64 generation = ++m_generation;
-        // Left running; it checks the alive token and the generation before it touches state.
-        [[maybe_unused]] auto running = complete(load(), this->aliveToken(), generation);
+        Ref own = this->ref();
+        const AliveToken build = own.aliveToken();
+        // Left running; it checks this build's token before it touches state.
+        [[maybe_unused]] auto running = complete(load(std::move(own)), build);
         return m_settled ? this->state() : this->state().toLoading();
     }
 
-    QCoro::Task<void> complete(QCoro::Task<T> task, AliveToken alive, quint64 generation)
+    QCoro::Task<void> complete(QCoro::Task<T> task, AliveToken build)
     {
         m_settled = false;
         std::optional<T> value;
@@ -200,7 +210,9 @@ private:
         } catch (...) {
             error = std::current_exception();
         }
-        if (!alive || generation != m_generation)
+        // The build's token covers both a rebuild and the notifier's disposal; `this` is only
+        // touched while it is true.
+        if (!build)
             co_return;
         m_settled = true;
         if (error)
@@ -209,7 +221,6 @@ private:
             this->setState(AsyncValue<T>::data(std::move(*value)));
     }
 
-    quint64 m_generation = 0;
     bool m_settled = false;
 };
 

@@ -8,5 +8,4 @@
 #include "dorvo/state/keep_alive.h"
 #include "dorvo/state/notifier.h"
 #include "dorvo/state/providers.h"
-#include "dorvo/state/qml_exposure.h"
 #include "dorvo/state/ref.h"
