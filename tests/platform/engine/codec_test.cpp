@@ -136,8 +136,8 @@ TEST(EncodableMap, KeepsInsertionOrderOnTheWireAndComparesRegardlessOfOrder)
 // -0.0 as one number, maps as keys regardless of order, and NaN as never equal (not even to itself).
 struct KeyCase {
     const char *name;
-    // Filler entries placed before the keys under test: none keeps the map small, many makes it
-    // big enough to be indexed, so both ways of finding a key are exercised.
+    // Filler entries placed before the keys under test: without them the first keys are found by
+    // a scan of a small map, with them every key goes through a map's hash index.
     int filler;
 };
 
@@ -318,8 +318,8 @@ TEST_P(MapKeys, CopiesAndMovesKeepFindingEveryKey)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    SmallAndLarge, MapKeys,
-    ::testing::Values(KeyCase{"small", 0}, KeyCase{"large", 40}, KeyCase{"thousands", 5000}),
+    Sizes, MapKeys,
+    ::testing::Values(KeyCase{"noFiller", 0}, KeyCase{"someFiller", 40}, KeyCase{"thousandsOfFiller", 5000}),
     [](const ::testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
 
 TEST(EncodableValue, KindsStayApart)
