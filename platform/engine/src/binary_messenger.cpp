@@ -42,26 +42,26 @@ struct BinaryReply::State {
 };
 
 BinaryReply::BinaryReply(BinaryMessenger *sender, BinaryReplyHandler onReply)
-    : state_(std::make_shared<State>())
+    : m_state(std::make_shared<State>())
 {
-    state_->sender = sender;
-    state_->onReply = std::move(onReply);
+    m_state->sender = sender;
+    m_state->onReply = std::move(onReply);
 }
 
 void BinaryReply::operator()(const QByteArray &reply) const
 {
-    if (!state_)
+    if (!m_state)
         return;
-    if (state_->answered) {
+    if (m_state->answered) {
         qCWarning(lcEngine) << "A channel message was answered twice; the second answer is dropped";
         return;
     }
-    state_->answer(reply);
+    m_state->answer(reply);
 }
 
 bool BinaryReply::answered() const
 {
-    return state_ && state_->answered;
+    return m_state && m_state->answered;
 }
 
 BinaryMessenger::BinaryMessenger(QObject *parent) : QObject(parent) {}
@@ -70,8 +70,8 @@ BinaryMessenger::~BinaryMessenger() = default;
 
 void BinaryMessenger::link(BinaryMessenger &first, BinaryMessenger &second)
 {
-    first.peer_ = &second;
-    second.peer_ = &first;
+    first.m_peer = &second;
+    second.m_peer = &first;
 }
 
 bool BinaryMessenger::onOwnThread(const char *operation) const
@@ -87,7 +87,7 @@ void BinaryMessenger::send(const QString &channel, const QByteArray &message, Bi
     if (!onOwnThread("send"))
         return;
     QPointer<BinaryMessenger> self(this);
-    QPointer<BinaryMessenger> peer(peer_);
+    QPointer<BinaryMessenger> peer(m_peer);
     later(this, [self, peer, channel, message, onReply = std::move(onReply)] {
         if (!peer) {
             if (onReply)
@@ -102,7 +102,7 @@ void BinaryMessenger::dispatch(const QString &channel, const QByteArray &message
                                const QPointer<BinaryMessenger> &sender, const BinaryReplyHandler &onReply)
 {
     // A copy: the handler may replace or remove itself while it runs.
-    const BinaryMessageHandler handler = handlers_.value(channel);
+    const BinaryMessageHandler handler = m_handlers.value(channel);
     BinaryReply reply(sender.data(), onReply);
     if (!handler) {
         reply(QByteArray());
@@ -122,14 +122,14 @@ void BinaryMessenger::setMessageHandler(const QString &channel, BinaryMessageHan
     if (!onOwnThread("setMessageHandler"))
         return;
     if (handler)
-        handlers_.insert(channel, std::move(handler));
+        m_handlers.insert(channel, std::move(handler));
     else
-        handlers_.remove(channel);
+        m_handlers.remove(channel);
 }
 
 bool BinaryMessenger::hasMessageHandler(const QString &channel) const
 {
-    return handlers_.contains(channel);
+    return m_handlers.contains(channel);
 }
 
 }  // namespace dorvo::engine

@@ -21,7 +21,7 @@ void ByteWriter::writeLittleEndian(T value)
 {
     char raw[sizeof(T)];
     qToLittleEndian(value, raw);
-    bytes_.append(raw, sizeof(T));
+    m_bytes.append(raw, sizeof(T));
 }
 
 void ByteWriter::writeSize(std::uint32_t size)
@@ -39,9 +39,9 @@ void ByteWriter::writeSize(std::uint32_t size)
 
 void ByteWriter::writeAlignment(int alignment)
 {
-    const auto remainder = bytes_.size() % alignment;
+    const auto remainder = m_bytes.size() % alignment;
     if (remainder != 0)
-        bytes_.append(alignment - remainder, '\0');
+        m_bytes.append(alignment - remainder, '\0');
 }
 
 void ByteWriter::writeValue(const EncodableValue &value)
@@ -62,11 +62,11 @@ void ByteWriter::writeValue(const EncodableValue &value)
         const QByteArray utf8 = s->toUtf8();
         type(WireType::String);
         writeSize(static_cast<std::uint32_t>(utf8.size()));
-        bytes_.append(utf8);
+        m_bytes.append(utf8);
     } else if (const QByteArray *bytes = value.getIf<QByteArray>()) {
         type(WireType::Bytes);
         writeSize(static_cast<std::uint32_t>(bytes->size()));
-        bytes_.append(*bytes);
+        m_bytes.append(*bytes);
     } else if (const EncodableList *list = value.getIf<EncodableList>()) {
         type(WireType::List);
         writeSize(static_cast<std::uint32_t>(list->size()));
@@ -84,16 +84,16 @@ void ByteWriter::writeValue(const EncodableValue &value)
 
 void ByteReader::fail(const QString &reason)
 {
-    if (error_.isEmpty())
-        error_ = reason;
+    if (m_error.isEmpty())
+        m_error = reason;
 }
 
 bool ByteReader::require(qsizetype count, const char *what)
 {
     if (failed())
         return false;
-    if (count < 0 || count > bytes_.size() - position_) {
-        fail(QStringLiteral("truncated %1 at offset %2").arg(QLatin1String(what)).arg(position_));
+    if (count < 0 || count > m_bytes.size() - m_position) {
+        fail(QStringLiteral("truncated %1 at offset %2").arg(QLatin1String(what)).arg(m_position));
         return false;
     }
     return true;
@@ -104,8 +104,8 @@ T ByteReader::readLittleEndian()
 {
     if (!require(sizeof(T), "number"))
         return T{};
-    const T value = qFromLittleEndian<T>(bytes_.constData() + position_);
-    position_ += sizeof(T);
+    const T value = qFromLittleEndian<T>(m_bytes.constData() + m_position);
+    m_position += sizeof(T);
     return value;
 }
 
@@ -113,7 +113,7 @@ std::uint8_t ByteReader::readByte()
 {
     if (!require(1, "type byte"))
         return 0;
-    return static_cast<std::uint8_t>(bytes_.at(position_++));
+    return static_cast<std::uint8_t>(m_bytes.at(m_position++));
 }
 
 std::uint32_t ByteReader::readSize()
@@ -128,12 +128,12 @@ std::uint32_t ByteReader::readSize()
 
 bool ByteReader::readAlignment(int alignment)
 {
-    const auto remainder = position_ % alignment;
+    const auto remainder = m_position % alignment;
     if (remainder == 0)
         return true;
     if (!require(alignment - remainder, "padding"))
         return false;
-    position_ += alignment - remainder;
+    m_position += alignment - remainder;
     return true;
 }
 
@@ -171,7 +171,7 @@ EncodableValue ByteReader::readValue(int depth)
         fail(QStringLiteral("nesting deeper than %1").arg(StandardMessageCodec::kMaxDepth));
         return {};
     }
-    const qsizetype typeOffset = position_;
+    const qsizetype typeOffset = m_position;
     const std::uint8_t type = readByte();
     if (failed())
         return {};
@@ -195,11 +195,12 @@ EncodableValue ByteReader::readValue(int depth)
         const std::uint32_t size = readSize();
         if (!require(size, "string or bytes"))
             return {};
-        const QByteArray raw = bytes_.mid(position_, size);
-        position_ += size;
+        const char *start = m_bytes.constData() + m_position;
+        m_position += size;
+        // Strings convert straight from the message; a copy of their bytes would be thrown away.
         if (static_cast<WireType>(type) == WireType::Bytes)
-            return raw;
-        return QString::fromUtf8(raw);
+            return QByteArray(start, size);
+        return QString::fromUtf8(start, size);
     }
     case WireType::List:
         return readList(depth);

@@ -29,9 +29,9 @@ public:
     /// Writes one value with its type byte.
     void writeValue(const EncodableValue &value);
     /// Writes one raw byte (envelope markers).
-    void writeByte(std::uint8_t byte) { bytes_.append(static_cast<char>(byte)); }
+    void writeByte(std::uint8_t byte) { m_bytes.append(static_cast<char>(byte)); }
     /// The bytes written so far.
-    const QByteArray &bytes() const { return bytes_; }
+    const QByteArray &bytes() const { return m_bytes; }
 
 private:
     void writeSize(std::uint32_t size);
@@ -39,25 +39,25 @@ private:
     template <typename T>
     void writeLittleEndian(T value);
 
-    QByteArray bytes_;
+    QByteArray m_bytes;
 };
 
 /// Reads values in the codec's wire form; every read is checked against the buffer's end.
 /// After the first failure all reads fail, so callers check once at the end.
 class ByteReader {
 public:
-    explicit ByteReader(const QByteArray &bytes) : bytes_(bytes) {}
+    explicit ByteReader(const QByteArray &bytes) : m_bytes(bytes) {}
 
     /// Reads one value; on failure returns null and marks the reader failed.
     EncodableValue readValue(int depth = 0);
     /// Reads one raw byte (envelope markers).
     std::uint8_t readByte();
     /// Whether every byte has been read.
-    bool atEnd() const { return position_ == bytes_.size(); }
+    bool atEnd() const { return m_position == m_bytes.size(); }
     /// Whether a read failed.
-    bool failed() const { return !error_.isEmpty(); }
+    bool failed() const { return !m_error.isEmpty(); }
     /// Why the first read failed.
-    const QString &error() const { return error_; }
+    const QString &error() const { return m_error; }
     /// Marks the reader failed (first reason wins).
     void fail(const QString &reason);
 
@@ -70,9 +70,9 @@ private:
     EncodableValue readList(int depth);
     EncodableValue readMap(int depth);
 
-    const QByteArray &bytes_;
-    qsizetype position_ = 0;
-    QString error_;
+    const QByteArray &m_bytes;
+    qsizetype m_position = 0;
+    QString m_error;
 };
 
 }  // namespace dorvo::engine::detail

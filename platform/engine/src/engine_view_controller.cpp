@@ -18,69 +18,69 @@ namespace dorvo::engine {
 
 EngineViewController::EngineViewController(QWidget *parent)
     : QWidget(parent),
-      engine_(std::make_unique<QQmlEngine>()),
-      appMessenger_(std::make_unique<BinaryMessenger>()),
-      platformMessenger_(std::make_unique<BinaryMessenger>()),
-      registry_(std::make_unique<EnginePluginRegistry>(platformMessenger_.get(), this))
+      m_engine(std::make_unique<QQmlEngine>()),
+      m_appMessenger(std::make_unique<BinaryMessenger>()),
+      m_platformMessenger(std::make_unique<BinaryMessenger>()),
+      m_registry(std::make_unique<EnginePluginRegistry>(m_platformMessenger.get(), this))
 {
-    BinaryMessenger::link(*appMessenger_, *platformMessenger_);
+    BinaryMessenger::link(*m_appMessenger, *m_platformMessenger);
 
-    view_ = new QQuickWidget(engine_.get(), this);
-    view_->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    m_view = new QQuickWidget(m_engine.get(), this);
+    m_view->setResizeMode(QQuickWidget::SizeRootObjectToView);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
-    setFocusProxy(view_);
+    layout->addWidget(m_view);
+    setFocusProxy(m_view);
 }
 
 EngineViewController::~EngineViewController()
 {
     // The view deletes App's root item, whose bindings still reach into the engine and plugins,
     // so it goes before them rather than with the other child widgets after this destructor.
-    delete view_.data();
-    registry_.reset();
+    delete m_view.data();
+    m_registry.reset();
 }
 
 QQmlEngine *EngineViewController::qmlEngine()
 {
-    return engine_.get();
+    return m_engine.get();
 }
 
 BinaryMessenger *EngineViewController::messenger()
 {
-    return appMessenger_.get();
+    return m_appMessenger.get();
 }
 
 BinaryMessenger *EngineViewController::platformMessenger() const
 {
-    return platformMessenger_.get();
+    return m_platformMessenger.get();
 }
 
 void EngineViewController::setRootItem(QQuickItem *item)
 {
-    if (!item || !view_)
+    if (!item || !m_view)
         return;
-    QQuickItem *previous = view_->rootObject();
+    QQuickItem *previous = m_view->rootObject();
     if (previous == item)
         return;
-    view_->setContent(QUrl(), nullptr, item);
+    m_view->setContent(QUrl(), nullptr, item);
     if (previous)
         previous->deleteLater();
 }
 
 QQuickItem *EngineViewController::rootItem() const
 {
-    return view_ ? view_->rootObject() : nullptr;
+    return m_view ? m_view->rootObject() : nullptr;
 }
 
 PluginRegistrar *EngineViewController::registrarForPlugin(const QString &key)
 {
-    return registry_->registrarForPlugin(key);
+    return m_registry->registrarForPlugin(key);
 }
 
 const EnginePluginRegistry &EngineViewController::pluginRegistry() const
 {
-    return *registry_;
+    return *m_registry;
 }
 
 QString EngineViewController::appLibraryPath()
@@ -94,7 +94,7 @@ QString EngineViewController::appLibraryPath()
 
 bool EngineViewController::runApp()
 {
-    if (appStarted_) {
+    if (m_appStarted) {
         qCWarning(lcEngine) << "App is already running in this engine";
         return false;
     }
@@ -110,7 +110,7 @@ bool EngineViewController::runApp()
                              << library.errorString();
         return false;
     }
-    appStarted_ = true;
+    m_appStarted = true;
     QMetaObject::invokeMethod(this, [this, entry] { callAppEntry(entry); }, Qt::QueuedConnection);
     return true;
 }

@@ -22,15 +22,15 @@ void answer(const MethodResult &result, const std::optional<StreamError> &error)
 }  // namespace
 
 EventSink::EventSink(BinaryMessenger *messenger, QString channel)
-    : messenger_(messenger), channel_(std::move(channel)), ended_(std::make_shared<bool>(false))
+    : m_messenger(messenger), m_channel(std::move(channel)), m_ended(std::make_shared<bool>(false))
 {
 }
 
 void EventSink::send(const QByteArray &envelope) const
 {
-    if (*ended_ || !messenger_)
+    if (*m_ended || !m_messenger)
         return;
-    messenger_->send(channel_, envelope);
+    m_messenger->send(m_channel, envelope);
 }
 
 void EventSink::success(const EncodableValue &event) const
@@ -46,24 +46,24 @@ void EventSink::error(const QString &code, const QString &message, const Encodab
 void EventSink::endOfStream() const
 {
     send(QByteArray());
-    *ended_ = true;
+    *m_ended = true;
 }
 
 EventChannel::EventChannel(BinaryMessenger *messenger, QString name)
-    : messenger_(messenger), name_(std::move(name))
+    : m_messenger(messenger), m_name(std::move(name))
 {
 }
 
 void EventChannel::setStreamHandler(std::optional<StreamHandler> handler) const
 {
-    const MethodChannel methods(messenger_.data(), name_);
+    const MethodChannel methods(m_messenger.data(), m_name);
     if (!handler) {
         methods.setMethodCallHandler({});
         return;
     }
     // The sink of the current listener; a new "listen" ends the previous subscription's sink.
     auto current = std::make_shared<std::optional<EventSink>>();
-    methods.setMethodCallHandler([messenger = messenger_, channel = name_, handler = *handler,
+    methods.setMethodCallHandler([messenger = m_messenger, channel = m_name, handler = *handler,
                                   current](const MethodCall &call, const MethodResult &result) {
         if (call.method == kListen) {
             if (*current && handler.onCancel)
@@ -76,7 +76,7 @@ void EventChannel::setStreamHandler(std::optional<StreamHandler> handler) const
                 return;
             }
             // Silence the old sink: events after a cancel must not reach a new listener.
-            *(*current)->ended_ = true;
+            *(*current)->m_ended = true;
             current->reset();
             answer(result, handler.onCancel ? handler.onCancel(call.arguments) : std::nullopt);
         } else {
@@ -87,12 +87,12 @@ void EventChannel::setStreamHandler(std::optional<StreamHandler> handler) const
 
 void EventChannel::listen(const EncodableValue &arguments, StreamCallbacks callbacks) const
 {
-    if (!messenger_)
+    if (!m_messenger)
         return;
     auto shared = std::make_shared<StreamCallbacks>(std::move(callbacks));
-    QPointer<BinaryMessenger> messenger = messenger_;
-    const QString channel = name_;
-    messenger_->setMessageHandler(channel, [shared, messenger, channel](const QByteArray &message, BinaryReply reply) {
+    QPointer<BinaryMessenger> messenger = m_messenger;
+    const QString channel = m_name;
+    m_messenger->setMessageHandler(channel, [shared, messenger, channel](const QByteArray &message, BinaryReply reply) {
         reply(QByteArray());
         if (message.isEmpty()) {
             if (messenger)
@@ -109,7 +109,7 @@ void EventChannel::listen(const EncodableValue &arguments, StreamCallbacks callb
             shared->onError(envelope);
         }
     });
-    MethodChannel(messenger_.data(), name_)
+    MethodChannel(m_messenger.data(), m_name)
         .invokeMethod(kListen, arguments, [shared, messenger, channel](const MethodResponse &response) {
             if (response.isSuccess())
                 return;
@@ -125,10 +125,10 @@ void EventChannel::listen(const EncodableValue &arguments, StreamCallbacks callb
 
 void EventChannel::cancel(const EncodableValue &arguments) const
 {
-    if (!messenger_)
+    if (!m_messenger)
         return;
-    messenger_->setMessageHandler(name_, {});
-    MethodChannel(messenger_.data(), name_).invokeMethod(kCancel, arguments);
+    m_messenger->setMessageHandler(m_name, {});
+    MethodChannel(m_messenger.data(), m_name).invokeMethod(kCancel, arguments);
 }
 
 }  // namespace dorvo::engine

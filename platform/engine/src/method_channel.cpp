@@ -12,37 +12,37 @@ namespace dorvo::engine {
 
 void MethodResult::success(const EncodableValue &result) const
 {
-    reply_(StandardMethodCodec::encodeSuccessEnvelope(result));
+    m_reply(StandardMethodCodec::encodeSuccessEnvelope(result));
 }
 
 void MethodResult::error(const QString &code, const QString &message, const EncodableValue &details) const
 {
-    reply_(StandardMethodCodec::encodeErrorEnvelope(code, message, details));
+    m_reply(StandardMethodCodec::encodeErrorEnvelope(code, message, details));
 }
 
 void MethodResult::notImplemented(const QString &message) const
 {
-    reply_(StandardMethodCodec::encodeNotImplementedEnvelope(message));
+    m_reply(StandardMethodCodec::encodeNotImplementedEnvelope(message));
 }
 
 MethodChannel::MethodChannel(BinaryMessenger *messenger, QString name)
-    : messenger_(messenger), name_(std::move(name))
+    : m_messenger(messenger), m_name(std::move(name))
 {
 }
 
 void MethodChannel::invokeMethod(const QString &method, const EncodableValue &arguments,
                                  MethodResponseHandler onResponse) const
 {
-    if (!messenger_) {
-        qCWarning(lcEngine) << "Method" << method << "on channel" << name_ << "has no messenger";
+    if (!m_messenger) {
+        qCWarning(lcEngine) << "Method" << method << "on channel" << m_name << "has no messenger";
         return;
     }
     const QByteArray message = StandardMethodCodec::encodeMethodCall({method, arguments});
     if (!onResponse) {
-        messenger_->send(name_, message);
+        m_messenger->send(m_name, message);
         return;
     }
-    messenger_->send(name_, message, [onResponse = std::move(onResponse)](const QByteArray &reply) {
+    m_messenger->send(m_name, message, [onResponse = std::move(onResponse)](const QByteArray &reply) {
         onResponse(StandardMethodCodec::decodeEnvelope(reply));
     });
 }
@@ -50,8 +50,8 @@ void MethodChannel::invokeMethod(const QString &method, const EncodableValue &ar
 QCoro::Task<MethodResponse> MethodChannel::call(QString method, EncodableValue arguments) const
 {
     // Copies: the channel object may be gone by the time the answer arrives.
-    const QPointer<BinaryMessenger> messenger = messenger_;
-    const QString channel = name_;
+    const QPointer<BinaryMessenger> messenger = m_messenger;
+    const QString channel = m_name;
     auto waiter = std::make_shared<detail::ResponseWaiter>();
     if (!messenger) {
         co_return MethodResponse::error(QStringLiteral("channel-closed"),
@@ -70,14 +70,14 @@ QCoro::Task<MethodResponse> MethodChannel::call(QString method, EncodableValue a
 
 void MethodChannel::setMethodCallHandler(MethodCallHandler handler) const
 {
-    if (!messenger_)
+    if (!m_messenger)
         return;
     if (!handler) {
-        messenger_->setMessageHandler(name_, {});
+        m_messenger->setMessageHandler(m_name, {});
         return;
     }
-    messenger_->setMessageHandler(
-        name_, [channel = name_, handler = std::move(handler)](const QByteArray &message, BinaryReply reply) {
+    m_messenger->setMessageHandler(
+        m_name, [channel = m_name, handler = std::move(handler)](const QByteArray &message, BinaryReply reply) {
             QString reason;
             const std::optional<MethodCall> call = StandardMethodCodec::decodeMethodCall(message, &reason);
             MethodResult result(std::move(reply));

@@ -9,41 +9,41 @@
 namespace dorvo::engine {
 
 PluginRegistrar::PluginRegistrar(BinaryMessenger *messenger, QWidget *view)
-    : messenger_(messenger), view_(view)
+    : m_messenger(messenger), m_view(view)
 {
 }
 
 PluginRegistrar::~PluginRegistrar()
 {
-    while (!plugins_.empty())
-        plugins_.pop_back();
+    while (!m_plugins.empty())
+        m_plugins.pop_back();
 }
 
 BinaryMessenger *PluginRegistrar::messenger() const
 {
-    return messenger_.data();
+    return m_messenger.data();
 }
 
 QWidget *PluginRegistrar::view() const
 {
-    return view_.data();
+    return m_view.data();
 }
 
 void PluginRegistrar::addPlugin(std::unique_ptr<Plugin> plugin)
 {
     if (plugin)
-        plugins_.push_back(std::move(plugin));
+        m_plugins.push_back(std::move(plugin));
 }
 
 EnginePluginRegistry::EnginePluginRegistry(BinaryMessenger *messenger, QWidget *view)
-    : messenger_(messenger), view_(view)
+    : m_messenger(messenger), m_view(view)
 {
 }
 
 EnginePluginRegistry::~EnginePluginRegistry()
 {
-    while (!registrars_.empty())
-        registrars_.pop_back();
+    while (!m_registrars.empty())
+        m_registrars.pop_back();
 }
 
 PluginRegistrar *EnginePluginRegistry::registrarForPlugin(const QString &key)
@@ -52,20 +52,20 @@ PluginRegistrar *EnginePluginRegistry::registrarForPlugin(const QString &key)
         qCCritical(lcEngine) << "Plugin key" << key << "is already registered";
         return nullptr;
     }
-    registrars_.emplace_back(key, std::make_unique<PluginRegistrar>(messenger_, view_));
-    return registrars_.back().second.get();
+    m_registrars.emplace_back(key, std::make_unique<PluginRegistrar>(m_messenger, m_view));
+    return m_registrars.back().second.get();
 }
 
 bool EnginePluginRegistry::hasPlugin(const QString &key) const
 {
-    return std::any_of(registrars_.begin(), registrars_.end(),
+    return std::any_of(m_registrars.begin(), m_registrars.end(),
                        [&key](const auto &entry) { return entry.first == key; });
 }
 
 QStringList EnginePluginRegistry::pluginKeys() const
 {
     QStringList keys;
-    for (const auto &entry : registrars_)
+    for (const auto &entry : m_registrars)
         keys << entry.first;
     return keys;
 }

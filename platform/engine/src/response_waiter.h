@@ -13,24 +13,24 @@ public:
     /// Stores the answer (first one wins) and wakes the waiting coroutine.
     void complete(const MethodResponse &response)
     {
-        if (done_)
+        if (m_done)
             return;
-        done_ = true;
-        response_ = response;
+        m_done = true;
+        m_response = response;
         emit completed();
     }
     /// Whether an answer has arrived.
-    bool done() const { return done_; }
+    bool done() const { return m_done; }
     /// The answer.
-    const MethodResponse &response() const { return response_; }
+    const MethodResponse &response() const { return m_response; }
 
 signals:
     /// Emitted once, when the answer arrives.
     void completed();
 
 private:
-    MethodResponse response_;
-    bool done_ = false;
+    MethodResponse m_response;
+    bool m_done = false;
 };
 
 }  // namespace dorvo::engine::detail

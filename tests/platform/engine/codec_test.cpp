@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace dorvo::engine {
 namespace {
@@ -130,6 +131,196 @@ TEST(EncodableMap, KeepsInsertionOrderOnTheWireAndComparesRegardlessOfOrder)
     EXPECT_NE(EncodableValue(EncodableMap{{"a", 1}, {"b", 2}}), EncodableValue(EncodableMap{{"a", 1}, {"b", 3}}));
     EXPECT_NE(EncodableValue(EncodableMap{{"a", 1}}), EncodableValue(EncodableMap{{"a", 1}, {"b", 2}}));
 }
+
+// Keys that only some notions of sameness would fold: the codec keeps kinds apart, treats 0.0 and
+// -0.0 as one number, maps as keys regardless of order, and NaN as never equal (not even to itself).
+struct KeyCase {
+    const char *name;
+    // Filler entries placed before the keys under test: without them the first keys are found by
+    // a scan of a small map, with them every key goes through a map's hash index.
+    int filler;
+};
+
+void PrintTo(const KeyCase &testCase, std::ostream *out)
+{
+    *out << testCase.name;
+}
+
+// A map on the wire as another peer may send it: entries in the given order, repeats included.
+QByteArray wireMap(const std::vector<EncodableMap::Entry> &entries)
+{
+    QByteArray bytes("\x0d", 1);
+    if (entries.size() < 254) {
+        bytes += static_cast<char>(entries.size());
+    } else {
+        bytes += '\xfe';
+        bytes += static_cast<char>(entries.size() & 0xff);
+        bytes += static_cast<char>(entries.size() >> 8);
+    }
+    for (const auto &[key, value] : entries) {
+        // Doubles align to the message start; encoding each on its own would misplace padding.
+        EXPECT_FALSE(key.getIf<double>() || value.getIf<double>()) << "use wireMap for non-double entries only";
+        bytes += StandardMessageCodec::encode(key) + StandardMessageCodec::encode(value);
+    }
+    return bytes;
+}
+
+std::vector<EncodableMap::Entry> fillerEntries(int count)
+{
+    std::vector<EncodableMap::Entry> entries;
+    for (int i = 0; i < count; ++i)
+        entries.emplace_back(QStringLiteral("filler-%1").arg(i), i);
+    return entries;
+}
+
+QStringList keyNames(const EncodableMap &map)
+{
+    QStringList names;
+    for (const auto &[key, value] : map)
+        names << toDebugString(key);
+    return names;
+}
+
+class MapKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(MapKeys, ARepeatedKeyOnTheWireKeepsItsFirstPlaceAndTakesTheLastValue)
+{
+    std::vector<EncodableMap::Entry> entries = fillerEntries(GetParam().filler);
+    entries.emplace_back("a", 1);
+    entries.emplace_back("b", 2);
+    entries.emplace_back("a", 3);
+    entries.emplace_back(QStringLiteral("filler-0"), "again");  // repeats a filler when there is one
+    entries.emplace_back("c", 4);
+    entries.emplace_back("a", 5);
+
+    const std::optional<EncodableValue> decoded = StandardMessageCodec::decode(wireMap(entries));
+    ASSERT_TRUE(decoded && decoded->getIf<EncodableMap>());
+    const EncodableMap &map = *decoded->getIf<EncodableMap>();
+
+    QStringList expected;
+    for (int i = 0; i < GetParam().filler; ++i)
+        expected << QStringLiteral("\"filler-%1\"").arg(i);
+    if (GetParam().filler == 0)
+        expected << QStringLiteral("\"a\"") << QStringLiteral("\"b\"") << QStringLiteral("\"filler-0\"")
+                 << QStringLiteral("\"c\"");
+    else
+        expected << QStringLiteral("\"a\"") << QStringLiteral("\"b\"") << QStringLiteral("\"c\"");
+    EXPECT_EQ(keyNames(map), expected);
+    EXPECT_EQ(*map.find("a"), EncodableValue(5));
+    EXPECT_EQ(*map.find("b"), EncodableValue(2));
+    EXPECT_EQ(*map.find(QStringLiteral("filler-0")), EncodableValue("again"));
+    // Written back, the folded map is what the next reader sees.
+    EXPECT_EQ(StandardMessageCodec::decode(StandardMessageCodec::encode(map)), EncodableValue(map));
+}
+
+TEST_P(MapKeys, KindsZeroesNestedKeysAndNaNFollowValueEquality)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EncodableMap map;
+    for (auto &[key, value] : fillerEntries(GetParam().filler))
+        map.insert(key, value);
+    map.insert(1, "int");
+    map.insert(1.0, "double");
+    map.insert("1", "string");
+    map.insert(QByteArray("1"), "bytes");
+    map.insert(true, "bool");
+    map.insert(EncodableValue(), "null");
+    map.insert(0.0, "zero");
+    map.insert(-0.0, "negative zero");
+    map.insert(EncodableMap{{"x", 1}, {"y", EncodableList{2, "z"}}}, "map");
+    map.insert(EncodableMap{{"y", EncodableList{2, "z"}}, {"x", 1}}, "same map, other order");
+    map.insert(EncodableList{1, 2}, "list");
+    map.insert(EncodableList{2, 1}, "reversed list");
+    map.insert(nan, "first NaN");
+    map.insert(nan, "second NaN");
+    map.insert(EncodableList{nan}, "list holding NaN");
+
+    const std::size_t filler = static_cast<std::size_t>(GetParam().filler);
+    // Two NaN keys stay apart: a key that equals nothing cannot be found again to be replaced.
+    EXPECT_EQ(map.size(), filler + 13);
+    EXPECT_EQ(*map.find(1), EncodableValue("int"));
+    EXPECT_EQ(*map.find(1.0), EncodableValue("double"));
+    EXPECT_EQ(*map.find("1"), EncodableValue("string"));
+    EXPECT_EQ(*map.find(QByteArray("1")), EncodableValue("bytes"));
+    EXPECT_EQ(*map.find(true), EncodableValue("bool"));
+    EXPECT_FALSE(map.contains(false));
+    EXPECT_EQ(*map.find(EncodableValue()), EncodableValue("null"));
+    EXPECT_EQ(*map.find(0.0), EncodableValue("negative zero"));
+    EXPECT_EQ(*map.find(-0.0), EncodableValue("negative zero"));
+    EXPECT_EQ(*map.find(EncodableMap{{"y", EncodableList{2, "z"}}, {"x", 1}}), EncodableValue("same map, other order"));
+    EXPECT_FALSE(map.contains(EncodableMap{{"x", 1}}));
+    EXPECT_EQ(*map.find(EncodableList{2, 1}), EncodableValue("reversed list"));
+    EXPECT_FALSE(map.contains(nan));
+    EXPECT_FALSE(map.contains(EncodableList{nan}));
+    for (std::size_t i = 0; i < filler; ++i)
+        EXPECT_EQ(*map.find(QStringLiteral("filler-%1").arg(i)), EncodableValue(static_cast<qint64>(i)));
+
+    // The same entries decoded from the wire fold the same way.
+    const std::optional<EncodableValue> decoded = StandardMessageCodec::decode(StandardMessageCodec::encode(map));
+    ASSERT_TRUE(decoded && decoded->getIf<EncodableMap>());
+    EXPECT_EQ(keyNames(*decoded->getIf<EncodableMap>()), keyNames(map));
+}
+
+TEST_P(MapKeys, EqualityIgnoresOrderButNotContent)
+{
+    std::vector<EncodableMap::Entry> entries = fillerEntries(GetParam().filler);
+    entries.emplace_back("nested", EncodableMap{{"a", EncodableList{1, 2}}});
+    entries.emplace_back(EncodableList{"k"}, 2.5);
+
+    EncodableMap forward;
+    for (const auto &[key, value] : entries)
+        forward.insert(key, value);
+    EncodableMap backward;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        backward.insert(it->first, it->second);
+    EXPECT_EQ(EncodableValue(forward), EncodableValue(backward));
+
+    EncodableMap changedValue = backward;
+    changedValue.insert("nested", EncodableMap{{"a", EncodableList{2, 1}}});
+    EXPECT_NE(EncodableValue(forward), EncodableValue(changedValue));
+    // The copy kept its own index: the original still holds the old value.
+    EXPECT_EQ(EncodableValue(forward), EncodableValue(backward));
+
+    EncodableMap changedKey;
+    for (const auto &[key, value] : entries)
+        changedKey.insert(key == EncodableValue("nested") ? EncodableValue("other") : key, value);
+    EXPECT_NE(EncodableValue(forward), EncodableValue(changedKey));
+
+    // A NaN anywhere makes a map unequal to everything, itself included.
+    EncodableMap withNaN = forward;
+    withNaN.insert("nested", std::numeric_limits<double>::quiet_NaN());
+    EXPECT_NE(EncodableValue(withNaN), EncodableValue(withNaN));
+}
+
+TEST_P(MapKeys, CopiesAndMovesKeepFindingEveryKey)
+{
+    EncodableMap original;
+    for (auto &[key, value] : fillerEntries(GetParam().filler))
+        original.insert(key, value);
+    original.insert("last", true);
+
+    EncodableMap copy = original;
+    copy.insert("only in the copy", 1);
+    EXPECT_TRUE(copy.contains("last"));
+    EXPECT_FALSE(original.contains("only in the copy"));
+
+    EncodableMap assigned;
+    assigned.insert("replaced", 0);
+    assigned = copy;
+    EXPECT_FALSE(assigned.contains("replaced"));
+    EXPECT_TRUE(assigned.contains("only in the copy"));
+
+    EncodableMap moved = std::move(copy);
+    EXPECT_TRUE(moved.contains("only in the copy"));
+    EXPECT_EQ(moved.size(), original.size() + 1);
+    for (const auto &[key, value] : original)
+        EXPECT_EQ(*moved.find(key), value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, MapKeys,
+    ::testing::Values(KeyCase{"noFiller", 0}, KeyCase{"someFiller", 40}, KeyCase{"thousandsOfFiller", 5000}),
+    [](const ::testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
 
 TEST(EncodableValue, KindsStayApart)
 {

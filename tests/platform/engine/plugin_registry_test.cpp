@@ -12,14 +12,14 @@ namespace {
 class RecordingPlugin : public Plugin {
 public:
     RecordingPlugin(std::vector<QString> &destroyed, QString name)
-        : destroyed_(destroyed), name_(std::move(name))
+        : m_destroyed(destroyed), m_name(std::move(name))
     {
     }
-    ~RecordingPlugin() override { destroyed_.push_back(name_); }
+    ~RecordingPlugin() override { m_destroyed.push_back(m_name); }
 
 private:
-    std::vector<QString> &destroyed_;
-    QString name_;
+    std::vector<QString> &m_destroyed;
+    QString m_name;
 };
 
 TEST(PluginRegistry, OneRegistrarPerKeyHandingOutTheEnginesMessengerAndView)

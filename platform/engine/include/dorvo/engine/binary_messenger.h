@@ -33,7 +33,7 @@ public:
 
 private:
     struct State;
-    std::shared_ptr<State> state_;
+    std::shared_ptr<State> m_state;
 };
 
 /// Handles the messages of one channel; it must answer through `reply` (now or later).
@@ -66,8 +66,8 @@ private:
                   const QPointer<BinaryMessenger> &sender, const BinaryReplyHandler &onReply);
     bool onOwnThread(const char *operation) const;
 
-    QPointer<BinaryMessenger> peer_;
-    QHash<QString, BinaryMessageHandler> handlers_;
+    QPointer<BinaryMessenger> m_peer;
+    QHash<QString, BinaryMessageHandler> m_handlers;
 };
 
 }  // namespace dorvo::engine

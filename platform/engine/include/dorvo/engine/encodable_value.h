@@ -6,6 +6,7 @@
 #include <concepts>
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -22,15 +23,23 @@ class EncodableValue;
 using EncodableList = std::vector<EncodableValue>;
 
 /// A map that keeps its keys in insertion order, as the wire does; keys are unique.
+///
+/// Past a handful of entries the map keeps a hash index of its keys, so lookups, inserts and
+/// comparisons stay constant per key however large a decoded message is.
 class EncodableMap {
 public:
     /// One key and its value.
     using Entry = std::pair<EncodableValue, EncodableValue>;
 
     /// An empty map.
-    EncodableMap() = default;
+    EncodableMap();
     /// A map of the given entries; a repeated key keeps its first place and takes the last value.
     EncodableMap(std::initializer_list<Entry> entries);
+    EncodableMap(const EncodableMap &other);
+    EncodableMap(EncodableMap &&other) noexcept;
+    EncodableMap &operator=(const EncodableMap &other);
+    EncodableMap &operator=(EncodableMap &&other) noexcept;
+    ~EncodableMap();
 
     /// Sets the value of `key`: an existing key keeps its place, a new one goes to the end.
     void insert(EncodableValue key, EncodableValue value);
@@ -39,11 +48,11 @@ public:
     /// Whether the map holds `key`.
     bool contains(const EncodableValue &key) const { return find(key) != nullptr; }
     /// Number of entries.
-    std::size_t size() const { return entries_.size(); }
+    std::size_t size() const;
     /// Whether the map has no entries.
-    bool empty() const { return entries_.empty(); }
+    bool empty() const;
     /// The entries in insertion order.
-    const std::vector<Entry> &entries() const { return entries_; }
+    const std::vector<Entry> &entries() const { return m_entries; }
     /// Iteration in insertion order.
     auto begin() const;
     /// Iteration in insertion order.
@@ -53,7 +62,13 @@ public:
     friend bool operator==(const EncodableMap &a, const EncodableMap &b);
 
 private:
-    std::vector<Entry> entries_;
+    class Index;
+
+    void buildIndex();
+
+    std::vector<Entry> m_entries;
+    // Absent while a linear scan of the few entries is cheaper than hashing the key.
+    std::unique_ptr<Index> m_index;
 };
 
 using EncodableVariant = std::variant<std::monostate, bool, qint64, double, QString, QByteArray,
@@ -99,8 +114,11 @@ public:
     friend bool operator==(const EncodableValue &a, const EncodableValue &b);
 };
 
-inline auto EncodableMap::begin() const { return entries_.begin(); }
-inline auto EncodableMap::end() const { return entries_.end(); }
+// Defined once EncodableValue is complete: clang instantiates the vector's members eagerly.
+inline std::size_t EncodableMap::size() const { return m_entries.size(); }
+inline bool EncodableMap::empty() const { return m_entries.empty(); }
+inline auto EncodableMap::begin() const { return m_entries.begin(); }
+inline auto EncodableMap::end() const { return m_entries.end(); }
 
 /// Readable form for logs, e.g. `{"a": [1, 2.5, null]}`.
 QString toDebugString(const EncodableValue &value);

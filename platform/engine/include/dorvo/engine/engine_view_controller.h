@@ -58,12 +58,12 @@ private:
     void callAppEntry(DorvoAppEntry entry);
 
     // Declared first so it is destroyed last: everything below may hold QML objects of it.
-    std::unique_ptr<QQmlEngine> engine_;
-    std::unique_ptr<BinaryMessenger> appMessenger_;
-    std::unique_ptr<BinaryMessenger> platformMessenger_;
-    std::unique_ptr<EnginePluginRegistry> registry_;
-    QPointer<QQuickWidget> view_;
-    bool appStarted_ = false;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<BinaryMessenger> m_appMessenger;
+    std::unique_ptr<BinaryMessenger> m_platformMessenger;
+    std::unique_ptr<EnginePluginRegistry> m_registry;
+    QPointer<QQuickWidget> m_view;
+    bool m_appStarted = false;
 };
 
 }  // namespace dorvo::engine

@@ -28,9 +28,9 @@ private:
     EventSink(BinaryMessenger *messenger, QString channel);
     void send(const QByteArray &envelope) const;
 
-    QPointer<BinaryMessenger> messenger_;
-    QString channel_;
-    std::shared_ptr<bool> ended_;
+    QPointer<BinaryMessenger> m_messenger;
+    QString m_channel;
+    std::shared_ptr<bool> m_ended;
 };
 
 /// An error with which a producer refuses to start or stop a stream.
@@ -74,8 +74,8 @@ public:
     void cancel(const EncodableValue &arguments = {}) const;
 
 private:
-    QPointer<BinaryMessenger> messenger_;
-    QString name_;
+    QPointer<BinaryMessenger> m_messenger;
+    QString m_name;
 };
 
 }  // namespace dorvo::engine

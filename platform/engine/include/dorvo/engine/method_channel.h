@@ -16,7 +16,7 @@ namespace dorvo::engine {
 class MethodResult {
 public:
     /// A result answering through `reply`.
-    explicit MethodResult(BinaryReply reply) : reply_(std::move(reply)) {}
+    explicit MethodResult(BinaryReply reply) : m_reply(std::move(reply)) {}
 
     /// Answers with success and `result`.
     void success(const EncodableValue &result = {}) const;
@@ -25,10 +25,10 @@ public:
     /// Answers that the method is not implemented, with an optional reason.
     void notImplemented(const QString &message = {}) const;
     /// Whether an answer has been given.
-    bool answered() const { return reply_.answered(); }
+    bool answered() const { return m_reply.answered(); }
 
 private:
-    BinaryReply reply_;
+    BinaryReply m_reply;
 };
 
 /// Handles the calls arriving on a method channel.
@@ -45,7 +45,7 @@ public:
     MethodChannel(BinaryMessenger *messenger, QString name);
 
     /// The channel's name.
-    const QString &name() const { return name_; }
+    const QString &name() const { return m_name; }
 
     /// Calls `method` on the other end; `onResponse`, when given, gets the answer later.
     void invokeMethod(const QString &method, const EncodableValue &arguments = {},
@@ -58,8 +58,8 @@ public:
     void setMethodCallHandler(MethodCallHandler handler) const;
 
 private:
-    QPointer<BinaryMessenger> messenger_;
-    QString name_;
+    QPointer<BinaryMessenger> m_messenger;
+    QString m_name;
 };
 
 }  // namespace dorvo::engine

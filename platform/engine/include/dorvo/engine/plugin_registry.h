@@ -36,9 +36,9 @@ public:
     void addPlugin(std::unique_ptr<Plugin> plugin);
 
 private:
-    QPointer<BinaryMessenger> messenger_;
-    QPointer<QWidget> view_;
-    std::vector<std::unique_ptr<Plugin>> plugins_;
+    QPointer<BinaryMessenger> m_messenger;
+    QPointer<QWidget> m_view;
+    std::vector<std::unique_ptr<Plugin>> m_plugins;
 };
 
 /// Hands out one registrar per plugin key.
@@ -65,10 +65,10 @@ public:
     QStringList pluginKeys() const;
 
 private:
-    BinaryMessenger *messenger_;
-    QWidget *view_;
+    BinaryMessenger *m_messenger;
+    QWidget *m_view;
     // In registration order, so plugins go in the reverse order they came.
-    std::vector<std::pair<QString, std::unique_ptr<PluginRegistrar>>> registrars_;
+    std::vector<std::pair<QString, std::unique_ptr<PluginRegistrar>>> m_registrars;
 };
 
 }  // namespace dorvo::engine
