@@ -75,7 +75,7 @@ TEST_F(UpdateCheckerTest, UpdateIsShownInBothModes)
     EXPECT_EQ(check(true), QStringLiteral("updateAvailable"));
     EXPECT_EQ(check(false), QStringLiteral("updateAvailable"));
     EXPECT_EQ(m_log->shown, (QStringList{QStringLiteral("update 1.5.0 over 1.4.0"), QStringLiteral("update 1.5.0 over 1.4.0")}));
-    EXPECT_EQ(m_backend.requests().size(), 2u);
+    ASSERT_EQ(m_backend.requests().size(), 2u);
     EXPECT_EQ(m_backend.requests()[0].path, test::ServiceBackends::appcastPath);
 }
 

@@ -70,6 +70,8 @@ TEST_F(CrashReportingPluginTest, SendsNothingAndKeepsNothingUntilStarted)
     const json payload = waitForPayload(1);
     EXPECT_FALSE(payload.contains("user"));
     EXPECT_FALSE(payload.contains("breadcrumbs"));
+    // The backend records a request only after its route has run: wait for that too.
+    EXPECT_TRUE(test::waitUntil([&] { return !m_backend.requests().empty(); }));
     EXPECT_EQ(m_backend.requests().size(), 1u);
 }
 
@@ -164,7 +166,7 @@ TEST_F(CrashReportingPluginTest, SecretsNeverLeaveTheProcess)
                                                                          {"SET-COOKIE", "sid=setsecret"},
                                                                          {"Proxy-Authorization", "Basic proxysecret"},
                                                                          {"WWW-Authenticate", "Bearer"}}}}}});
-    ASSERT_TRUE(test::waitUntil([&] { return !m_services.envelopes().empty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !m_services.envelopes().empty() && !m_backend.requests().empty(); }));
     const std::string body = m_backend.requests().front().body;
     for (const char *secret : {"crumbsecret", "datasecret", "navsecret", "fragsecret", "msgsecret", "tokensecret",
                                "excsecret", "pathsecret", "hdrsecret", "cookiesecret", "setsecret", "proxysecret"}) {
