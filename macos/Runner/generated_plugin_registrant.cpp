@@ -1,6 +1,9 @@
 #include "generated_plugin_registrant.h"
 
 #include <dorvo/engine/plugin_registry.h>
+#include <dorvo/plugins/analytics_plugin.h>
+#include <dorvo/plugins/auto_updater_plugin.h>
+#include <dorvo/plugins/crash_reporting_plugin.h>
 #include <dorvo/plugins/preferences_plugin.h>
 
 #include <vector>
@@ -20,6 +23,9 @@ struct PluginEntry {
 const std::vector<PluginEntry> &generatedPlugins()
 {
     static const std::vector<PluginEntry> plugins = {
+        {"AutoUpdaterPlugin", &dorvo::plugins::AutoUpdaterPlugin::registerWithRegistrar},
+        {"AnalyticsPlugin", &dorvo::plugins::AnalyticsPlugin::registerWithRegistrar},
+        {"CrashReportingPlugin", &dorvo::plugins::CrashReportingPlugin::registerWithRegistrar},
         {"PreferencesPlugin", &dorvo::plugins::PreferencesPlugin::registerWithRegistrar},
     };
     return plugins;

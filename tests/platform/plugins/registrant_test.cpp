@@ -6,6 +6,7 @@
 #include "generated_plugin_registrant.h"
 
 #include <QTemporaryDir>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace dorvo {
@@ -18,10 +19,15 @@ TEST(RegistrantTest, RunnerRegistersThePluginsInTableOrderAndTheyServeTheirChann
     engine::BinaryMessenger app;
     engine::BinaryMessenger native;
     engine::BinaryMessenger::link(app, native);
-    engine::EnginePluginRegistry registry(&native, nullptr);
+    QWidget view;
+    engine::EnginePluginRegistry registry(&native, &view);
 
     runner::RegisterGeneratedPlugins(&registry);
-    EXPECT_EQ(registry.pluginKeys(), (QStringList{"PreferencesPlugin"}));
+    EXPECT_EQ(registry.pluginKeys(),
+              (QStringList{"AutoUpdaterPlugin", "AnalyticsPlugin", "CrashReportingPlugin", "PreferencesPlugin"}));
+    for (const char *channel :
+         {"ai.dorvo/auto_updater", "ai.dorvo/analytics", "ai.dorvo/crash_reporting", "ai.dorvo/preferences"})
+        EXPECT_TRUE(native.hasMessageHandler(QString::fromLatin1(channel))) << channel;
 
     const engine::MethodResponse response =
         test::runTask(engine::MethodChannel(&app, "ai.dorvo/preferences").call("getAll"));
