@@ -54,6 +54,7 @@ void BM_UploadSparseGiB(benchmark::State &state)
     auto session = std::make_shared<StaticSession>();
     long peakGrowth = 0;
     qint64 progressCalls = 0;
+    dorvo::http::RequestScope scope;
     for (auto _ : state) {
         state.PauseTiming();
         backend.clear();
@@ -65,7 +66,7 @@ void BM_UploadSparseGiB(benchmark::State &state)
             backend.baseUrl(), session, "bench-folder", {"file", path, "sparse.bin", "application/octet-stream"},
             [&](qint64, qint64) { ++progressCalls; });
         const auto response =
-            dorvo::test::runTask(dorvo::api::uploadAuthHeaders(std::move(request)), std::chrono::minutes(5));
+            dorvo::test::runTask(dorvo::api::uploadAuthHeaders(std::move(request), scope), std::chrono::minutes(5));
 
         state.PauseTiming();
         peakGrowth = std::max(peakGrowth, statusKiB("VmHWM") - before);

@@ -99,6 +99,28 @@ void writeCanned(httplib::Response &response, const CannedResponse &canned)
     }
 }
 
+constexpr std::size_t kReadPauseEvery = 256 * 1024;
+
+// Sleeps after every kReadPauseEvery bytes read, to make a body arrive slowly but steadily.
+class ReadThrottle {
+public:
+    explicit ReadThrottle(std::chrono::milliseconds pause) : m_pause(pause) {}
+    void consumed(std::size_t length)
+    {
+        if (m_pause.count() <= 0)
+            return;
+        m_sinceLastPause += length;
+        while (m_sinceLastPause >= kReadPauseEvery) {
+            m_sinceLastPause -= kReadPauseEvery;
+            std::this_thread::sleep_for(m_pause);
+        }
+    }
+
+private:
+    std::chrono::milliseconds m_pause;
+    std::size_t m_sinceLastPause = 0;
+};
+
 }  // namespace
 
 struct CoreApiBackend::State {
@@ -107,6 +129,7 @@ struct CoreApiBackend::State {
     CannedResponse defaultResponse;
     std::vector<std::string> chatEvents = CoreApiBackend::sampleChatEvents();
     std::chrono::milliseconds chatDelay{0};
+    std::chrono::milliseconds readPause{0};
     std::vector<CoreApiRequest> requests;
     std::vector<ReceivedUpload> uploads;
 };
@@ -134,8 +157,10 @@ CoreApiBackend::CoreApiBackend()
             return;
         }
         std::string body;
+        ReadThrottle throttle(readPause());
         reader([&](const char *data, std::size_t length) {
             body.append(data, length);
+            throttle.consumed(length);
             return true;
         });
         handle(request, response, std::move(body));
@@ -171,6 +196,23 @@ void CoreApiBackend::setChatEvents(std::vector<std::string> events, std::chrono:
     std::lock_guard lock(m_state->mutex);
     m_state->chatEvents = std::move(events);
     m_state->chatDelay = delay;
+}
+
+void CoreApiBackend::setBodyReadPause(std::chrono::milliseconds pause)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->readPause = pause;
+}
+
+std::chrono::milliseconds CoreApiBackend::readPause() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->readPause;
+}
+
+int CoreApiBackend::connections() const
+{
+    return m_backend->connections();
 }
 
 std::vector<CoreApiRequest> CoreApiBackend::requests() const
@@ -254,6 +296,7 @@ void CoreApiBackend::handleUpload(const httplib::Request &request, httplib::Resp
     upload.contentType = request.get_header_value("Content-Type");
     std::string current;
     bool inFile = false;
+    ReadThrottle throttle(readPause());
     // Parts are consumed as they arrive: field values are small and kept, file bytes only counted.
     const bool ok = reader(
         [&](const httplib::MultipartFormData &part) {
@@ -267,6 +310,7 @@ void CoreApiBackend::handleUpload(const httplib::Request &request, httplib::Resp
             return true;
         },
         [&](const char *data, std::size_t length) {
+            throttle.consumed(length);
             if (inFile) {
                 upload.fileBytes += length;
                 for (std::size_t i = 0; i < length; ++i)

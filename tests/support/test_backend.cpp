@@ -2,6 +2,12 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
@@ -16,6 +22,27 @@ bool equalsIgnoringCase(const std::string &a, const std::string &b)
         return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
     });
 }
+
+// The server hands every accepted socket to its task queue: counting there counts connections,
+// including those on which no request ever arrives.
+class CountingTaskQueue : public httplib::TaskQueue {
+public:
+    explicit CountingTaskQueue(std::atomic<int> &counter)
+        : m_pool(CPPHTTPLIB_THREAD_POOL_COUNT)
+        , m_counter(counter)
+    {
+    }
+    void enqueue(std::function<void()> fn) override
+    {
+        ++m_counter;
+        m_pool.enqueue(std::move(fn));
+    }
+    void shutdown() override { m_pool.shutdown(); }
+
+private:
+    httplib::ThreadPool m_pool;
+    std::atomic<int> &m_counter;
+};
 
 }  // namespace
 
@@ -37,6 +64,7 @@ bool RecordedRequest::hasHeader(const std::string &name) const
 TestBackend::TestBackend()
     : m_server(std::make_unique<httplib::Server>())
 {
+    m_server->new_task_queue = [this] { return new CountingTaskQueue(m_connections); };
     // Recorded after the route's handler has read the body but before the answer is written, so
     // a client that has its answer always finds its request recorded.
     m_server->set_post_routing_handler([this](const httplib::Request &request, httplib::Response &) {
@@ -99,6 +127,43 @@ void TestBackend::streamEvents(httplib::Response &response, std::vector<std::str
             const std::string &event = (*shared)[next++];
             return sink.write(event.data(), event.size());
         });
+}
+
+SilentListener::SilentListener()
+{
+    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof(address);
+    if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
+        ::listen(m_socket, 16) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        throw std::runtime_error("silent listener could not bind to 127.0.0.1");
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] {
+        while (!m_stopping) {
+            pollfd ready{m_socket, POLLIN, 0};
+            if (::poll(&ready, 1, 20) <= 0)
+                continue;
+            const int accepted = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (accepted >= 0) {
+                m_accepted.push_back(accepted);
+                ++m_connections;
+            }
+        }
+    });
+}
+
+SilentListener::~SilentListener()
+{
+    m_stopping = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    for (int socket : m_accepted)
+        ::close(socket);
+    if (m_socket >= 0)
+        ::close(m_socket);
 }
 
 }  // namespace dorvo::test

@@ -46,15 +46,18 @@ QCoro::Task<void> raiseThroughErrorHandlers(const Chain &chain, HttpErrorPtr err
     error->raise();
 }
 
-QCoro::Task<Response> runChain(Chain chain, RequestOptions options, QPointer<QObject> owner, bool hasOwner)
+QCoro::Task<Response> runChain(Chain chain, RequestOptions options, ScopeToken scope)
 {
     options = co_await runRequestHandlers(chain, std::move(options));
 
     HttpErrorPtr error;
     std::optional<Response> response;
     try {
-        response = co_await detail::transmit(chain.manager, options, owner, hasOwner);
+        response = co_await detail::transmit(chain.manager, options, scope);
     } catch (const HttpError &failure) {
+        // Nobody waits for the request of an ended scope: the error handlers have nothing to tell.
+        if (!scope->alive())
+            throw;
         error = failure.clone();
     }
 
@@ -73,15 +76,17 @@ QCoro::Task<Response> runChain(Chain chain, RequestOptions options, QPointer<QOb
 }
 
 QCoro::Task<std::unique_ptr<StreamingResponse>> runStreamChain(Chain chain, RequestOptions options,
-                                                              QPointer<QObject> owner, bool hasOwner)
+                                                              ScopeToken scope)
 {
     options = co_await runRequestHandlers(chain, std::move(options));
 
     HttpErrorPtr error;
     std::unique_ptr<StreamingResponse> stream;
     try {
-        stream = co_await detail::openStreamTransport(chain.manager, options, owner, hasOwner);
+        stream = co_await detail::openStreamTransport(chain.manager, options, scope);
     } catch (const HttpError &failure) {
+        if (!scope->alive())
+            throw;
         error = failure.clone();
     }
     if (stream) {
@@ -147,28 +152,35 @@ RequestOptions HttpClient::compose(RequestOptions request) const
     for (const auto &[name, value] : request.headers.entries())
         merged.set(name, value);
     request.headers = std::move(merged);
-    if (!request.connectTimeout)
-        request.connectTimeout = m_base.connectTimeout;
-    if (!request.receiveTimeout)
-        request.receiveTimeout = m_base.receiveTimeout;
-    if (!request.sendTimeout)
-        request.sendTimeout = m_base.sendTimeout;
+    const auto inherit = [](std::optional<std::chrono::milliseconds> &own,
+                             const std::optional<std::chrono::milliseconds> &base) {
+        if (!own)
+            own = base;
+        else if (*own == kTimeoutOff)
+            own.reset();
+    };
+    inherit(request.connectTimeout, m_base.connectTimeout);
+    inherit(request.receiveTimeout, m_base.receiveTimeout);
+    inherit(request.sendTimeout, m_base.sendTimeout);
     request.followRedirects = m_base.followRedirects;
     return request;
 }
 
-QCoro::Task<Response> HttpClient::send(RequestOptions request, QObject *owner) const
+QCoro::Task<Response> HttpClient::run(RequestOptions request, ScopeToken scope) const
 {
     // The chain is copied so that a client dropped while the request runs does not take the
     // request's interceptors with it.
-    return runChain(Chain{m_manager, m_interceptors}, compose(std::move(request)), QPointer<QObject>(owner),
-                    owner != nullptr);
+    return runChain(Chain{m_manager, m_interceptors}, compose(std::move(request)), std::move(scope));
 }
 
-QCoro::Task<std::unique_ptr<StreamingResponse>> HttpClient::openStream(RequestOptions request, QObject *owner) const
+ScopedTask<Response> HttpClient::send(RequestOptions request, RequestScope &scope) const
 {
-    return runStreamChain(Chain{m_manager, m_interceptors}, compose(std::move(request)), QPointer<QObject>(owner),
-                          owner != nullptr);
+    return scope.guard(run(std::move(request), scope.token()));
+}
+
+ScopedTask<std::unique_ptr<StreamingResponse>> HttpClient::openStream(RequestOptions request, RequestScope &scope) const
+{
+    return scope.guard(runStreamChain(Chain{m_manager, m_interceptors}, compose(std::move(request)), scope.token()));
 }
 
 }  // namespace dorvo::http

@@ -2,10 +2,8 @@
 
 #include "dorvo/http/http_client.h"
 #include "dorvo/http/http_error.h"
-#include "reply_watch.h"
 #include "transport.h"
 
-#include <QCoroNetworkReply>
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -18,10 +16,15 @@ namespace dorvo::http {
 
 namespace {
 
-/// Passes upload progress on as the callers expect: growing counts, then one final (total, total).
+/// Passes upload progress on as the callers expect: growing counts, then one final (total, total);
+/// nothing once the scope has ended, since the callback may belong to the owner that is gone.
 class ProgressRelay {
 public:
-    explicit ProgressRelay(ProgressCallback callback) : m_callback(std::move(callback)) {}
+    ProgressRelay(ProgressCallback callback, ScopeToken scope)
+        : m_callback(std::move(callback))
+        , m_scope(std::move(scope))
+    {
+    }
 
     void chunk(qint64 sent, qint64 total)
     {
@@ -29,8 +32,7 @@ public:
             return;
         m_sent = sent;
         m_total = total;
-        if (m_callback)
-            m_callback(sent, total);
+        report(sent, total);
         if (sent == total)
             finish();
     }
@@ -40,12 +42,18 @@ public:
         if (m_finished || m_total <= 0)
             return;
         m_finished = true;
-        if (m_callback)
-            m_callback(m_total, m_total);
+        report(m_total, m_total);
     }
 
 private:
+    void report(qint64 sent, qint64 total)
+    {
+        if (m_callback && m_scope->alive())
+            m_callback(sent, total);
+    }
+
     ProgressCallback m_callback;
+    ScopeToken m_scope;
     qint64 m_sent = 0;
     qint64 m_total = 0;
     bool m_finished = false;
@@ -98,55 +106,42 @@ QByteArray escapeDispositionValue(const QString &value)
     return out;
 }
 
-QCoro::Task<StreamedResponse> sendMultipart(QUrl url, Headers headers, MultipartForm form, ProgressCallback onProgress,
-                                            QObject *owner, QNetworkAccessManager *manager)
+QCoro::Task<StreamedResponse> runMultipart(QUrl url, Headers headers, MultipartForm form, ProgressCallback onProgress,
+                                           ScopeToken scope, QNetworkAccessManager *manager)
 {
-    const RequestOptions options = describe(url);
-    const bool hasOwner = owner != nullptr;
-    QPointer<QObject> ownerGuard(owner);
+    RequestOptions options = describe(url);
+    options.headers = std::move(headers);
     QPointer<QNetworkAccessManager> network(manager ? manager : &sharedNetworkAccessManager());
-    std::unique_ptr<QHttpMultiPart> body = buildBody(form, options);
-
-    QNetworkRequest request(url);
-    for (const auto &[name, value] : headers.entries())
-        request.setRawHeader(name, value);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-
-    if (hasOwner && !ownerGuard)
-        throw HttpError(ErrorKind::Cancelled, options, std::nullopt, std::nullopt, "The request was cancelled.");
-    std::unique_ptr<QNetworkReply, detail::LaterDeleter> reply(network->post(request, body.get()));
-    body.release()->setParent(reply.get());  // the body must outlive the reply that reads it
-    auto relay = std::make_shared<ProgressRelay>(std::move(onProgress));
-    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(),
+    detail::Payload payload;
+    payload.multipart = buildBody(form, options);
+    // Uploads run without time-outs: a slow line must not cut a long recording short.
+    detail::Exchange exchange(*network, options, std::move(payload), scope);
+    auto relay = std::make_shared<ProgressRelay>(std::move(onProgress), scope);
+    QObject::connect(&exchange.reply(), &QNetworkReply::uploadProgress, &exchange.reply(),
                      [relay](qint64 sent, qint64 total) { relay->chunk(sent, total); });
-    // Uploads run without time-outs; the watch only turns the owner's end into a cancel.
-    detail::ReplyWatch watch(reply.get(), std::nullopt, std::nullopt, std::nullopt, ownerGuard.data());
-    co_await reply.get();
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (watch.abortReason() || reply->error() == QNetworkReply::OperationCanceledError)
-        throw HttpError(ErrorKind::Cancelled, options, std::nullopt, std::nullopt, "The request was cancelled.");
-    if (!status.isValid() || (reply->error() != QNetworkReply::NoError && reply->error() < 100)) {
-        HttpError error(ErrorKind::ConnectionError, options, std::nullopt, reply->errorString().toStdString(),
-                        "The connection to the server failed.");
-        error.setTransportFailure(true);
-        throw error;
-    }
+    co_await exchange.untilFinished();
+    if (auto error = exchange.failure())
+        throw *error;
     relay->finish();
 
+    QNetworkReply &reply = exchange.reply();
     StreamedResponse response;
-    response.statusCode = status.toInt();
-    response.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-    for (const auto &[name, value] : reply->rawHeaderPairs())
+    response.statusCode = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.reasonPhrase = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    for (const auto &[name, value] : reply.rawHeaderPairs())
         response.headers.add(name, value);
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid())
         response.contentLength = length.toLongLong();
-    response.body = reply->readAll();
+    response.body = reply.readAll();
     co_return response;
+}
+
+ScopedTask<StreamedResponse> sendMultipart(QUrl url, Headers headers, MultipartForm form, ProgressCallback onProgress,
+                                           RequestScope &scope, QNetworkAccessManager *manager)
+{
+    return scope.guard(runMultipart(std::move(url), std::move(headers), std::move(form), std::move(onProgress),
+                                    scope.token(), manager));
 }
 
 }  // namespace dorvo::http

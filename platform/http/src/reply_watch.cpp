@@ -1,48 +1,48 @@
 #include "reply_watch.h"
 
-#include <algorithm>
-
 namespace dorvo::http::detail {
 
-ReplyWatch::ReplyWatch(QNetworkReply *reply, std::optional<std::chrono::milliseconds> connectTimeout,
-                       std::optional<std::chrono::milliseconds> sendTimeout,
-                       std::optional<std::chrono::milliseconds> receiveTimeout, QObject *owner)
+ReplyWatch::ReplyWatch(QNetworkReply *reply, TimeoutLimits limits, bool hasBody)
     : m_reply(reply)
-    , m_receiveTimeout(receiveTimeout)
+    , m_limits(limits)
+    , m_bodySent(!hasBody)
 {
-    for (QTimer *timer : {&m_connectTimer, &m_sendTimer, &m_receiveTimer, &m_probeTimer})
+    for (QTimer *timer : {&m_connectTimer, &m_sendTimer, &m_receiveTimer}) {
         timer->setSingleShot(true);
-    connect(&m_connectTimer, &QTimer::timeout, this, &ReplyWatch::probeConnection);
-    connect(&m_probeTimer, &QTimer::timeout, this, [this] { abortWith(ErrorKind::ConnectTimeout); });
+        // Coarse timers fire up to 5 % early; a time-out is a promise about a duration.
+        timer->setTimerType(Qt::PreciseTimer);
+    }
+    connect(&m_connectTimer, &QTimer::timeout, this, &ReplyWatch::onConnectTimerExpired);
     connect(&m_sendTimer, &QTimer::timeout, this, [this] { abortWith(ErrorKind::SendTimeout); });
     connect(&m_receiveTimer, &QTimer::timeout, this, [this] { abortWith(ErrorKind::ReceiveTimeout); });
-    if (connectTimeout) {
-        m_connectTimer.start(*connectTimeout);
-        m_probeTimer.setInterval(std::clamp(*connectTimeout, std::chrono::milliseconds(100),
-                                            std::chrono::milliseconds(2000)));
+    connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] { m_opensConnection = true; });
+    connect(reply, &QNetworkReply::requestSent, this, &ReplyWatch::onRequestSent);
+    if (!hasBody) {
+        if (reply->url().scheme() == QLatin1String("https") && m_limits.connect) {
+            // The head goes out right after the handshake.
+            connect(reply, &QNetworkReply::encrypted, this, &ReplyWatch::onRequestSent);
+        } else {
+            m_connecting = false;
+            m_requestSent = true;
+            startReceivingWhenSent();
+        }
     }
-    if (sendTimeout)
-        m_sendTimer.start(*sendTimeout);
-    if (receiveTimeout)
-        m_receiveTimer.start(*receiveTimeout);
+    if (m_connecting)
+        restart(m_connectTimer, m_limits.connect);
 
-    connect(reply, &QNetworkReply::encrypted, this, [this] { m_connectTimer.stop(); });
-    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
-        // Body bytes flowing means the connection stands.
-        if (sent > 0)
-            m_connectTimer.stop();
-        if (sent == total)
-            m_sendTimer.stop();
-    });
-    connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyWatch::onActivity);
-    connect(reply, &QNetworkReply::readyRead, this, &ReplyWatch::onActivity);
-    connect(reply, &QNetworkReply::downloadProgress, this, &ReplyWatch::onActivity);
+    connect(reply, &QNetworkReply::uploadProgress, this, &ReplyWatch::onUploadProgress);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyWatch::onAnswer);
+    connect(reply, &QNetworkReply::readyRead, this, &ReplyWatch::onAnswer);
     connect(reply, &QNetworkReply::finished, this, [this] {
-        for (QTimer *timer : {&m_connectTimer, &m_sendTimer, &m_receiveTimer, &m_probeTimer})
+        for (QTimer *timer : {&m_connectTimer, &m_sendTimer, &m_receiveTimer})
             timer->stop();
     });
-    if (owner)
-        connect(owner, &QObject::destroyed, this, [this] { abortWith(ErrorKind::Cancelled); });
+}
+
+void ReplyWatch::restart(QTimer &timer, const std::optional<std::chrono::milliseconds> &limit)
+{
+    if (limit)
+        timer.start(*limit);
 }
 
 void ReplyWatch::abortWith(ErrorKind kind)
@@ -55,34 +55,67 @@ void ReplyWatch::abortWith(ErrorKind kind)
     QMetaObject::invokeMethod(m_reply.data(), &QNetworkReply::abort, Qt::QueuedConnection);
 }
 
-void ReplyWatch::onActivity()
+void ReplyWatch::onConnectTimerExpired()
 {
-    m_connectTimer.stop();
-    m_probeTimer.stop();
-    m_sendTimer.stop();
-    if (m_receiveTimeout)
-        m_receiveTimer.start(*m_receiveTimeout);
+    if (m_bodySent && !m_opensConnection) {
+        // A request without a body on a reused TLS connection: no handshake to wait for, and
+        // nothing else to tell that it went out. What is left is waiting for the answer.
+        leaveConnecting();
+        m_requestSent = true;
+        startReceivingWhenSent();
+        return;
+    }
+    abortWith(ErrorKind::ConnectTimeout);
 }
 
-void ReplyWatch::probeConnection()
+void ReplyWatch::leaveConnecting()
 {
-    if (!m_reply || m_probe)
+    if (!m_connecting)
         return;
-    const QUrl url = m_reply->url();
-    m_probe = new QTcpSocket(this);
-    connect(m_probe, &QTcpSocket::connected, this, [this] {
-        // The server takes connections: what is left is waiting for the answer.
-        m_probeTimer.stop();
-        m_probe->abort();
-    });
-    connect(m_probe, &QTcpSocket::errorOccurred, this, [this] {
-        if (m_probeTimer.isActive()) {
-            m_probeTimer.stop();
-            abortWith(ErrorKind::ConnectTimeout);
-        }
-    });
-    m_probeTimer.start();
-    m_probe->connectToHost(url.host(), static_cast<quint16>(url.port(url.scheme() == "https" ? 443 : 80)));
+    m_connecting = false;
+    m_connectTimer.stop();
+    if (!m_bodySent)
+        restart(m_sendTimer, m_limits.send);
+}
+
+void ReplyWatch::onRequestSent()
+{
+    m_requestSent = true;
+    leaveConnecting();
+    startReceivingWhenSent();
+}
+
+void ReplyWatch::onUploadProgress(qint64 sent, qint64 total)
+{
+    if (sent <= 0 || m_bodySent)
+        return;
+    leaveConnecting();
+    if (total > 0 && sent >= total) {
+        m_bodySent = true;
+        m_sendTimer.stop();
+        startReceivingWhenSent();
+    } else {
+        restart(m_sendTimer, m_limits.send);
+    }
+}
+
+void ReplyWatch::startReceivingWhenSent()
+{
+    if (m_receiving || !m_requestSent || !m_bodySent)
+        return;
+    m_receiving = true;
+    restart(m_receiveTimer, m_limits.receive);
+}
+
+void ReplyWatch::onAnswer()
+{
+    // The server may answer before the body is through (an early error status): from here on
+    // only the answer's silence counts.
+    m_connecting = false;
+    m_connectTimer.stop();
+    m_sendTimer.stop();
+    m_receiving = true;
+    restart(m_receiveTimer, m_limits.receive);
 }
 
 ReplyPump::ReplyPump(QNetworkReply *reply)

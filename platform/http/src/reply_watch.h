@@ -5,7 +5,6 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <chrono>
@@ -14,35 +13,55 @@
 
 namespace dorvo::http::detail {
 
-/// Enforces the time-outs of one reply and remembers why it was aborted.
+/// The time-outs of one reply, empty where there is none.
+struct TimeoutLimits {
+    std::optional<std::chrono::milliseconds> connect;
+    std::optional<std::chrono::milliseconds> send;
+    std::optional<std::chrono::milliseconds> receive;
+};
+
+/// Enforces the time-outs of one reply from the reply's own signals, whatever proxy or TLS route
+/// it takes, and remembers which one aborted it.
 ///
-/// Qt Network reports neither when the connection stands nor when the request has been written,
-/// so the phases are inferred: the receive time-out measures silence from the start (any byte of
-/// the answer restarts it); when the connect time-out runs out before any answer, a probe
-/// connection to the same host tells a server that cannot be reached (connect time-out) from one
-/// that is merely slow to answer (left to the receive time-out).
+/// Connect: from the start until the first of requestSent or upload progress (Qt 6.4 emits
+/// requestSent after the first 16 KiB of a large body, so it cannot mark the end of sending).
+/// Send: silence between upload progress signals until the final one. Receive: starts at the
+/// later of requestSent and the final upload progress; every sign of the answer restarts it.
+///
+/// Qt 6.4 emits neither requestSent nor upload progress for a request without a body. Over TLS
+/// the end of the handshake (encrypted) stands in for requestSent, and a connect time-out is only
+/// reported when a new connection was being opened (socketStartedConnecting; a reused connection
+/// has no connect phase). Over plain http nothing marks the connection, so there the receive
+/// time-out covers the whole wait from the start.
 class ReplyWatch : public QObject {
     Q_OBJECT
 public:
-    ReplyWatch(QNetworkReply *reply, std::optional<std::chrono::milliseconds> connectTimeout,
-               std::optional<std::chrono::milliseconds> sendTimeout,
-               std::optional<std::chrono::milliseconds> receiveTimeout, QObject *owner);
+    /// Watches `reply`; `hasBody` tells whether a body follows the request head.
+    ReplyWatch(QNetworkReply *reply, TimeoutLimits limits, bool hasBody);
 
-    /// Why the reply was aborted by us, if it was.
+    /// Why the reply was aborted by a time-out, if it was.
     std::optional<ErrorKind> abortReason() const { return m_abortReason; }
 
 private:
     void abortWith(ErrorKind kind);
-    void onActivity();
-    void probeConnection();
+    void onRequestSent();
+    void onConnectTimerExpired();
+    void onUploadProgress(qint64 sent, qint64 total);
+    void onAnswer();
+    void leaveConnecting();
+    void startReceivingWhenSent();
+    static void restart(QTimer &timer, const std::optional<std::chrono::milliseconds> &limit);
 
     QPointer<QNetworkReply> m_reply;
+    TimeoutLimits m_limits;
     QTimer m_connectTimer;
     QTimer m_sendTimer;
     QTimer m_receiveTimer;
-    QTimer m_probeTimer;
-    QTcpSocket *m_probe = nullptr;
-    std::optional<std::chrono::milliseconds> m_receiveTimeout;
+    bool m_connecting = true;
+    bool m_opensConnection = false;
+    bool m_requestSent = false;
+    bool m_bodySent;
+    bool m_receiving = false;
     std::optional<ErrorKind> m_abortReason;
 };
 
@@ -65,6 +84,8 @@ public:
     };
     /// Waits for the next change: headers arrived, body bytes are available, or the reply finished.
     Next next() { return Next{this}; }
+    /// Forgets the waiting coroutine: its owner is going away and must not be resumed.
+    void forget() { m_waiter = {}; }
 
 private:
     void poke();

@@ -1,9 +1,8 @@
 #include "transport.h"
 
 #include "dorvo/http/http_error.h"
-#include "reply_watch.h"
 
-#include <QCoroNetworkReply>
+#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -23,24 +22,9 @@ namespace detail {
 
 namespace {
 
-QByteArray encodeBody(const RequestOptions &options)
+QNetworkRequest makeRequest(const RequestOptions &options, const QUrl &url, bool streamsBody)
 {
-    if (const auto *json = std::get_if<nlohmann::ordered_json>(&options.body)) {
-        try {
-            return QByteArray::fromStdString(json->dump());
-        } catch (const std::exception &error) {
-            throw HttpError(ErrorKind::Unknown, options, std::nullopt, std::string(error.what()),
-                            "The request body could not be encoded.");
-        }
-    }
-    if (const auto *text = std::get_if<std::string>(&options.body))
-        return QByteArray::fromStdString(*text);
-    return {};
-}
-
-QNetworkRequest makeRequest(const RequestOptions &options)
-{
-    QNetworkRequest request(QUrl::fromEncoded(options.url().toUtf8(), QUrl::StrictMode));
+    QNetworkRequest request(url);
     for (const auto &[name, value] : options.headers.entries())
         request.setRawHeader(name, value);
     if (options.contentType)
@@ -53,7 +37,15 @@ QNetworkRequest makeRequest(const RequestOptions &options)
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // A form read from disk is not copied into memory first.
+    if (streamsBody)
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     return request;
+}
+
+HttpError cancelled(const RequestOptions &options)
+{
+    return HttpError(ErrorKind::Cancelled, options, std::nullopt, std::nullopt, "The request was cancelled.");
 }
 
 std::string describeStatus(int status)
@@ -63,39 +55,103 @@ std::string describeStatus(int status)
 
 }  // namespace
 
-void LaterDeleter::operator()(QObject *object) const
+Exchange::Exchange(QNetworkAccessManager &manager, const RequestOptions &options, Payload payload,
+                   const ScopeToken &scope)
+    : m_options(options)
+    , m_scope(scope)
 {
-    if (object)
-        object->deleteLater();
+    if (!m_scope->alive())
+        throw cancelled(m_options);
+    const QUrl url = QUrl::fromEncoded(m_options.url().toUtf8(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        throw HttpError(ErrorKind::Unknown, m_options, std::nullopt, "invalid URL", "The request URL is not valid.");
+    const bool hasBody = payload.multipart || !payload.bytes.isEmpty();
+    const QNetworkRequest request = makeRequest(m_options, url, payload.multipart != nullptr);
+    if (payload.multipart) {
+        m_reply = manager.sendCustomRequest(request, m_options.method, payload.multipart.get());
+        payload.multipart.release()->setParent(m_reply);  // the form must outlive the reply that reads it
+    } else {
+        m_reply = manager.sendCustomRequest(request, m_options.method, payload.bytes);
+    }
+    m_watch = new ReplyWatch(m_reply, {m_options.connectTimeout, m_options.sendTimeout, m_options.receiveTimeout},
+                             hasBody);
+    m_watch->setParent(m_reply);
+    m_pump = new ReplyPump(m_reply);
+    m_pump->setParent(m_reply);
+    m_scope->track(m_reply);
 }
 
-Response readReply(QNetworkReply &reply, const RequestOptions &options)
+Exchange::~Exchange()
 {
-    const QVariant statusAttribute = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError networkError = reply.error();
+    // The owner of this exchange is ending; nothing may resume it any more.
+    m_pump->forget();
+    QObject::disconnect(m_reply, nullptr, m_pump, nullptr);
+    // Later, not now: this may run inside a signal of the reply that resumed its reader.
+    if (!m_reply->isFinished())
+        QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    m_reply->deleteLater();
+}
+
+void Exchange::cancel()
+{
+    m_cancelled = true;
+    if (!m_reply->isFinished())
+        QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+QCoro::Task<void> Exchange::untilHeaders()
+{
+    while (!m_reply->isFinished() && !m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        co_await m_pump->next();
+}
+
+QCoro::Task<void> Exchange::untilFinished()
+{
+    while (!m_reply->isFinished())
+        co_await m_pump->next();
+}
+
+std::optional<HttpError> Exchange::failure() const
+{
+    if (const auto reason = m_watch->abortReason())
+        return HttpError(*reason, m_options, std::nullopt, std::nullopt, "The request timed out.");
+    if (!m_reply->isFinished())
+        return std::nullopt;
+    const QNetworkReply::NetworkError networkError = m_reply->error();
+    if (m_cancelled || !m_scope->alive() || networkError == QNetworkReply::OperationCanceledError)
+        return cancelled(m_options);
     // Codes below 100 are failures of the connection itself; a body cut off after the headers
     // counts as one too, since what arrived cannot be trusted.
     const bool transportBroke = networkError != QNetworkReply::NoError && networkError < 100;
-    if (!statusAttribute.isValid() || transportBroke) {
-        if (networkError == QNetworkReply::OperationCanceledError)
-            throw HttpError(ErrorKind::Cancelled, options, std::nullopt, std::nullopt, "The request was cancelled.");
-        if (networkError == QNetworkReply::SslHandshakeFailedError)
-            throw HttpError(ErrorKind::BadCertificate, options, std::nullopt, reply.errorString().toStdString(),
-                            "The certificate of the server was not accepted.");
-        HttpError error(ErrorKind::ConnectionError, options, std::nullopt, reply.errorString().toStdString(),
-                        "The connection to the server failed.");
-        error.setTransportFailure(true);
-        throw error;
-    }
+    if (m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && !transportBroke)
+        return std::nullopt;
+    if (networkError == QNetworkReply::SslHandshakeFailedError)
+        return HttpError(ErrorKind::BadCertificate, m_options, std::nullopt, m_reply->errorString().toStdString(),
+                         "The certificate of the server was not accepted.");
+    HttpError error(ErrorKind::ConnectionError, m_options, std::nullopt, m_reply->errorString().toStdString(),
+                    "The connection to the server failed.");
+    error.setTransportFailure(true);
+    return error;
+}
 
+Response Exchange::head() const
+{
     Response response;
-    response.options = options;
-    response.statusCode = statusAttribute.toInt();
-    response.statusMessage = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-    for (const auto &[name, value] : reply.rawHeaderPairs())
+    response.options = m_options;
+    response.statusCode = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.statusMessage = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    for (const auto &[name, value] : m_reply->rawHeaderPairs())
         response.headers.add(name, value);
-    const QByteArray body = reply.readAll();
-    const QByteArray contentType = reply.rawHeader("Content-Type");
+    return response;
+}
+
+Response Exchange::read() const
+{
+    if (auto error = failure())
+        throw *error;
+    Response response = head();
+    const QByteArray body = m_reply->readAll();
+    const QByteArray contentType = m_reply->rawHeader("Content-Type");
     if (isJsonContentType(contentType)) {
         if (!body.isEmpty()) {
             try {
@@ -105,7 +161,7 @@ Response readReply(QNetworkReply &reply, const RequestOptions &options)
                 response.dataIsText = true;
                 // The parser's own text quotes the body; the cause may end up in logs, so it names
                 // only the place.
-                throw HttpError(ErrorKind::Unknown, options, response,
+                throw HttpError(ErrorKind::Unknown, m_options, response,
                                 "FormatException: invalid JSON at byte " + std::to_string(parseError.byte),
                                 "The response body could not be read.");
             }
@@ -116,34 +172,56 @@ Response readReply(QNetworkReply &reply, const RequestOptions &options)
     }
     const int status = *response.statusCode;
     if (status < 200 || status > 299)
-        throw HttpError(ErrorKind::BadResponse, options, response, std::nullopt, describeStatus(status));
+        throw HttpError(ErrorKind::BadResponse, m_options, response, std::nullopt, describeStatus(status));
     return response;
 }
 
-QNetworkReply *startReply(QNetworkAccessManager &manager, const RequestOptions &options)
+namespace {
+
+Payload encodeBody(const RequestOptions &options)
 {
-    const QUrl url = QUrl::fromEncoded(options.url().toUtf8(), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        throw HttpError(ErrorKind::Unknown, options, std::nullopt, "invalid URL", "The request URL is not valid.");
-    const QByteArray body = encodeBody(options);
-    return manager.sendCustomRequest(makeRequest(options), options.method, body);
+    Payload payload;
+    if (const auto *json = std::get_if<nlohmann::ordered_json>(&options.body)) {
+        try {
+            payload.bytes = QByteArray::fromStdString(json->dump());
+        } catch (const std::exception &error) {
+            throw HttpError(ErrorKind::Unknown, options, std::nullopt, std::string(error.what()),
+                            "The request body could not be encoded.");
+        }
+    } else if (const auto *text = std::get_if<std::string>(&options.body)) {
+        payload.bytes = QByteArray::fromStdString(*text);
+    }
+    return payload;
 }
 
-QCoro::Task<Response> transmit(QPointer<QNetworkAccessManager> manager, RequestOptions options,
-                               QPointer<QObject> owner, bool hasOwner)
+}  // namespace
+
+QCoro::Task<Response> transmit(QPointer<QNetworkAccessManager> manager, RequestOptions options, ScopeToken scope)
 {
-    if (hasOwner && !owner)
-        throw HttpError(ErrorKind::Cancelled, options, std::nullopt, std::nullopt, "The request was cancelled.");
     if (!manager)
         throw HttpError(ErrorKind::Unknown, options, std::nullopt, "no network access manager");
-    std::unique_ptr<QNetworkReply, LaterDeleter> reply(startReply(*manager, options));
-    ReplyWatch watch(reply.get(), options.connectTimeout, options.sendTimeout, options.receiveTimeout,
-                     owner.data());
-    co_await reply.get();
-    if (const auto reason = watch.abortReason())
-        throw HttpError(*reason, options, std::nullopt, std::nullopt,
-                        *reason == ErrorKind::Cancelled ? "The request was cancelled." : "The request timed out.");
-    co_return readReply(*reply, options);
+    Exchange exchange(*manager, options, encodeBody(options), scope);
+    co_await exchange.untilFinished();
+    co_return exchange.read();
+}
+
+QCoro::Task<std::unique_ptr<StreamingResponse>> openStreamTransport(QPointer<QNetworkAccessManager> manager,
+                                                                    RequestOptions options, ScopeToken scope)
+{
+    if (!manager)
+        throw HttpError(ErrorKind::Unknown, options, std::nullopt, "no network access manager");
+    auto exchange = std::make_shared<Exchange>(*manager, options, encodeBody(options), scope);
+    co_await exchange->untilHeaders();
+    if (auto error = exchange->failure())
+        throw *error;
+    const int status = exchange->reply().attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status > 299) {
+        // Read the whole error answer so that the error handlers see its body.
+        co_await exchange->untilFinished();
+        exchange->read();  // throws for every status outside 200 to 299
+    }
+    Response head = exchange->head();
+    co_return std::make_unique<StreamingResponse>(std::move(head), std::move(exchange), std::move(scope));
 }
 
 }  // namespace detail

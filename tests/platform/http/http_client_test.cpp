@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTimer>
-
 #include <memory>
 
 using namespace dorvo::http;
@@ -77,6 +75,7 @@ protected:
     }
 
     CoreApiBackend backend;
+    RequestScope scope;
 };
 
 }  // namespace
@@ -87,7 +86,7 @@ TEST_F(HttpClientTest, SendsBaseHeadersAndJoinsBaseUrlPrefix)
     options.headers.set("User-Agent", "dorvo AI/1.4.0+57 (Unknown Device)");
     HttpClient client(options);
     client.setBaseUrl(backend.baseUrl() + "/api/v1");
-    EXPECT_THROW(runTask(client.send(get("/chat/settings"))), HttpError);  // unknown route below the prefix: 404
+    EXPECT_THROW(runTask(client.send(get("/chat/settings"), scope)), HttpError);  // unknown route below the prefix: 404
     const auto requests = backend.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].path, "/api/v1/chat/settings");
@@ -116,7 +115,7 @@ TEST_F(HttpClientTest, DecodesBodiesByContentType)
         canned.contentType = c.contentType;
         canned.body = c.body;
         backend.setResponse("GET", "/chat/settings", canned);
-        const Response response = runTask(client.send(get("/chat/settings")));
+        const Response response = runTask(client.send(get("/chat/settings"), scope));
         EXPECT_EQ(response.statusCode, 200);
         EXPECT_EQ(response.data, c.data) << c.contentType << ' ' << c.body;
         EXPECT_EQ(response.dataIsText, c.text) << c.contentType;
@@ -126,7 +125,7 @@ TEST_F(HttpClientTest, DecodesBodiesByContentType)
     CannedResponse ordered;
     ordered.body = R"({"z":1,"a":2})";
     backend.setResponse("GET", "/chat/settings", ordered);
-    EXPECT_EQ(runTask(client.send(get("/chat/settings"))).data.begin().key(), "z");
+    EXPECT_EQ(runTask(client.send(get("/chat/settings"), scope)).data.begin().key(), "z");
 }
 
 TEST_F(HttpClientTest, SendsJsonTextAndNoBody)
@@ -136,20 +135,20 @@ TEST_F(HttpClientTest, SendsJsonTextAndNoBody)
     json.method = "POST";
     json.contentType = "application/json";
     json.body = nlohmann::ordered_json{{"name", "Team"}, {"accessPermissions", nlohmann::ordered_json::array()}};
-    runTask(client.send(json));
+    runTask(client.send(json, scope));
 
     RequestOptions text = get("/chat/threads/t1/title");
     text.method = "PUT";
     text.contentType = "application/json";
     text.body = std::string("Say \"hi\" ü");
-    runTask(client.send(text));
+    runTask(client.send(text, scope));
 
     RequestOptions bare = get("/subscription/reactivate");
     bare.method = "POST";
-    runTask(client.send(bare));
+    runTask(client.send(bare, scope));
     RequestOptions remove = get("/spaces/s1");
     remove.method = "DELETE";
-    runTask(client.send(remove));
+    runTask(client.send(remove, scope));
 
     const auto requests = backend.requests();
     ASSERT_EQ(requests.size(), 4u);
@@ -169,12 +168,12 @@ TEST_F(HttpClientTest, RunsHandlersInChainOrder)
     HttpClient client = makeClient();
     client.addInterceptor(std::make_shared<TracingInterceptor>("a", trace));
     client.addInterceptor(std::make_shared<TracingInterceptor>("b", trace));
-    runTask(client.send(get("/spaces")));
+    runTask(client.send(get("/spaces"), scope));
     EXPECT_EQ(trace, (std::vector<std::string>{"a:request", "b:request", "a:response", "b:response"}));
     EXPECT_EQ(backend.requests().back().header("X-Trace"), "ab");
 
     trace.clear();
-    EXPECT_THROW(runTask(client.send(get("/missing"))), HttpError);
+    EXPECT_THROW(runTask(client.send(get("/missing"), scope)), HttpError);
     EXPECT_EQ(trace, (std::vector<std::string>{"a:request", "b:request", "a:error", "b:error"}));
 }
 
@@ -184,7 +183,7 @@ TEST_F(HttpClientTest, RejectStopsTheChain)
     HttpClient errorStops = makeClient();
     errorStops.addInterceptor(std::make_shared<TracingInterceptor>("a", trace, false, true));
     errorStops.addInterceptor(std::make_shared<TracingInterceptor>("b", trace));
-    EXPECT_THROW(runTask(errorStops.send(get("/missing"))), HttpError);
+    EXPECT_THROW(runTask(errorStops.send(get("/missing"), scope)), HttpError);
     EXPECT_EQ(trace, (std::vector<std::string>{"a:request", "b:request", "a:error"}));
 
     trace.clear();
@@ -192,7 +191,7 @@ TEST_F(HttpClientTest, RejectStopsTheChain)
     HttpClient requestStops = makeClient();
     requestStops.addInterceptor(std::make_shared<TracingInterceptor>("a", trace, true));
     requestStops.addInterceptor(std::make_shared<TracingInterceptor>("b", trace));
-    const HttpError error = failureOf([&] { runTask(requestStops.send(get("/spaces"))); });
+    const HttpError error = failureOf([&] { runTask(requestStops.send(get("/spaces"), scope)); });
     EXPECT_EQ(error.cause(), "a");
     EXPECT_EQ(trace, (std::vector<std::string>{"a:request"}));  // no later handler, no error handler
     EXPECT_TRUE(backend.requests().empty());                     // nothing was sent
@@ -230,13 +229,13 @@ TEST_F(HttpClientTest, FailuresByKind)
         backend.clear();
         backend.setResponse("GET", "/spaces", c.canned);
         SCOPED_TRACE(c.name);
-        const HttpError error = failureOf([&] { runTask(client.send(get("/spaces"))); });
+        const HttpError error = failureOf([&] { runTask(client.send(get("/spaces"), scope)); });
         EXPECT_EQ(error.kind(), c.kind) << c.name;
         EXPECT_EQ(error.response() ? error.response()->statusCode : std::nullopt, c.status) << c.name;
         EXPECT_EQ(backend.requests().size(), 1u) << c.name << ": redirects are never followed";
     }
     backend.setResponse("GET", "/spaces", serverError);
-    const HttpError bad = failureOf([&] { runTask(client.send(get("/spaces"))); });
+    const HttpError bad = failureOf([&] { runTask(client.send(get("/spaces"), scope)); });
     ASSERT_TRUE(bad.response());
     EXPECT_EQ(bad.response()->data["messageKey"], "operation_failed");
 }
@@ -245,21 +244,10 @@ TEST_F(HttpClientTest, ConnectionRefusedIsATransportFailure)
 {
     HttpClient client;
     client.setBaseUrl("http://127.0.0.1:1");
-    const HttpError error = failureOf([&] { runTask(client.send(get("/spaces"))); });
+    const HttpError error = failureOf([&] { runTask(client.send(get("/spaces"), scope)); });
     EXPECT_EQ(error.kind(), ErrorKind::ConnectionError);
     EXPECT_TRUE(error.isTransportFailure());
     EXPECT_FALSE(error.response());
-}
-
-TEST_F(HttpClientTest, DestroyingTheOwnerCancels)
-{
-    const auto slow = CannedResponse::afterDelay(std::chrono::milliseconds(500));
-    backend.setResponse("GET", "/spaces", slow);
-    HttpClient client = makeClient();
-    auto *owner = new QObject;
-    QTimer::singleShot(50, owner, [owner] { owner->deleteLater(); });
-    const HttpError error = failureOf([&] { runTask(client.send(get("/spaces"), owner)); });
-    EXPECT_EQ(error.kind(), ErrorKind::Cancelled);
 }
 
 TEST_F(HttpClientTest, RequestsOfADroppedClientFinish)
@@ -272,7 +260,7 @@ TEST_F(HttpClientTest, RequestsOfADroppedClientFinish)
     auto client = std::make_unique<HttpClient>();
     client->setBaseUrl(backend.baseUrl());
     client->addInterceptor(std::make_shared<TracingInterceptor>("a", trace));
-    QCoro::Task<Response> task = client->send(get("/spaces"));
+    auto task = client->send(get("/spaces"), scope);
     client.reset();
     EXPECT_EQ(runTask(std::move(task)).data, nlohmann::ordered_json::array());
     EXPECT_EQ(trace.back(), "a:response");

@@ -54,14 +54,16 @@ private:
 TEST(HttpErrors, ConnectTimeout)
 {
     SaturatedListener listener;
+    RequestScope scope;
     BaseOptions options;
     options.connectTimeout = std::chrono::milliseconds(300);
     HttpClient client(options);
-    client.setBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(listener.port()));
+    // A request without a body shows its connect phase only over TLS (see ReplyWatch).
+    client.setBaseUrl(QStringLiteral("https://127.0.0.1:%1").arg(listener.port()));
     RequestOptions request;
     request.path = "/spaces";
     try {
-        runTask(client.send(request));
+        runTask(client.send(request, scope));
         FAIL() << "expected a connect time-out";
     } catch (const HttpError &error) {
         EXPECT_EQ(error.kind(), ErrorKind::ConnectTimeout);

@@ -41,6 +41,7 @@ std::uint64_t expectedChecksum(qint64 size)
 
 TEST(MultipartUpload, StreamsFieldsAndFileAndReportsProgress)
 {
+    RequestScope scope;
     CoreApiBackend backend;
     QTemporaryDir dir;
     const qint64 size = 3 * 1024 * 1024 + 17;
@@ -53,7 +54,7 @@ TEST(MultipartUpload, StreamsFieldsAndFileAndReportsProgress)
     std::vector<std::pair<qint64, qint64>> progress;
     const StreamedResponse response = runTask(sendMultipart(
         QUrl(backend.baseUrl() + "/resources/files"), headers, form,
-        [&](qint64 sent, qint64 total) { progress.emplace_back(sent, total); }));
+        [&](qint64 sent, qint64 total) { progress.emplace_back(sent, total); }, scope));
 
     EXPECT_EQ(response.statusCode, 201);
     EXPECT_EQ(response.body, R"({"id":"uploaded"})");
@@ -84,15 +85,16 @@ TEST(MultipartUpload, StreamsFieldsAndFileAndReportsProgress)
 
 TEST(MultipartUpload, FailuresCarryTheirKind)
 {
+    RequestScope scope;
     QTemporaryDir dir;
     MultipartForm missing;
     missing.files.push_back({"file", dir.filePath("absent.bin"), "absent.bin", "application/octet-stream"});
-    EXPECT_THROW(runTask(sendMultipart(QUrl("http://127.0.0.1:1/resources/files"), {}, missing, {})), HttpError);
+    EXPECT_THROW(runTask(sendMultipart(QUrl("http://127.0.0.1:1/resources/files"), {}, missing, {}, scope)), HttpError);
 
     MultipartForm form;
     form.files.push_back({"file", writeFile(dir, "a.bin", 10), "a.bin", "application/octet-stream"});
     try {
-        runTask(sendMultipart(QUrl("http://127.0.0.1:1/resources/files"), {}, form, {}));
+        runTask(sendMultipart(QUrl("http://127.0.0.1:1/resources/files"), {}, form, {}, scope));
         FAIL() << "expected a connection error";
     } catch (const HttpError &error) {
         EXPECT_EQ(error.kind(), ErrorKind::ConnectionError);

@@ -55,6 +55,7 @@ protected:
     }
     CoreApiBackend backend;
     BaseOptions options;
+    RequestScope scope;
 };
 
 }  // namespace
@@ -62,7 +63,7 @@ protected:
 TEST_F(Streaming, ReadsEveryEventOfTheChatStream)
 {
     backend.setChatEvents(CoreApiBackend::sampleChatEvents(), std::chrono::milliseconds(5));
-    const auto stream = runTask(client().openStream(chatRequest()));
+    const auto stream = runTask(client().openStream(chatRequest(), scope));
     EXPECT_EQ(stream->head().statusCode, 200);
     EXPECT_EQ(stream->head().headers.value("Content-Type"), "text/event-stream");
     QByteArray expected;
@@ -83,7 +84,7 @@ TEST_F(Streaming, ErrorStatusGoesThroughTheErrorHandlers)
     failure.body = R"({"messageKey":"quarn_create_chat_stream_failed"})";
     backend.setResponse("POST", "/chat", failure);
     try {
-        runTask(client().openStream(chatRequest()));
+        runTask(client().openStream(chatRequest(), scope));
         FAIL() << "expected a failure";
     } catch (const HttpError &error) {
         EXPECT_EQ(error.kind(), ErrorKind::BadResponse);
@@ -96,13 +97,13 @@ TEST_F(Streaming, CancelAndSilenceEndTheStream)
 {
     backend.setChatEvents(CoreApiBackend::sampleChatEvents(), std::chrono::milliseconds(300));
     options.receiveTimeout = std::chrono::milliseconds(1000);
-    auto cancelled = runTask(client().openStream(chatRequest()));
+    auto cancelled = runTask(client().openStream(chatRequest(), scope));
     EXPECT_EQ(runTask(failureAfterFirstPiece(cancelled.get(), true)), ErrorKind::Cancelled);
 
     // Silence before the headers or between events: either way a receive time-out.
     options.receiveTimeout = std::chrono::milliseconds(150);
     try {
-        auto silent = runTask(client().openStream(chatRequest()));
+        auto silent = runTask(client().openStream(chatRequest(), scope));
         runTask(readAll(silent.get()));
         FAIL() << "expected a receive time-out";
     } catch (const HttpError &error) {
@@ -111,6 +112,6 @@ TEST_F(Streaming, CancelAndSilenceEndTheStream)
 
     // Dropping a stream half-way cancels it without waiting for the rest.
     options.receiveTimeout = std::chrono::milliseconds(1000);
-    auto dropped = runTask(client().openStream(chatRequest()));
+    auto dropped = runTask(client().openStream(chatRequest(), scope));
     dropped.reset();
 }

@@ -37,7 +37,7 @@ std::shared_ptr<http::HttpClient> baseClient(const ApiClientSettings &settings, 
 
 }  // namespace
 
-std::shared_ptr<ApiClient> apiClientProvider(const ApiClientSettings &settings, const ShellServices &services)
+std::shared_ptr<ApiClient> createApiClient(const ApiClientSettings &settings, const ShellServices &services)
 {
     auto http = baseClient(settings, services);
     http->addInterceptor(std::make_shared<AuthInterceptor>(services.auth));
@@ -46,7 +46,7 @@ std::shared_ptr<ApiClient> apiClientProvider(const ApiClientSettings &settings, 
     return std::make_shared<ApiClient>(std::move(http));
 }
 
-std::shared_ptr<ApiClient> tokenApiClientProvider(const ApiClientSettings &settings, const ShellServices &services,
+std::shared_ptr<ApiClient> createTokenApiClient(const ApiClientSettings &settings, const ShellServices &services,
                                                   const QString &accessToken)
 {
     auto http = baseClient(settings, services);

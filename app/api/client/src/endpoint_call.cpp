@@ -1,5 +1,7 @@
 #include "dorvo/api/client/endpoint_call.h"
 
+#include "dorvo/api.h"
+
 #include <stdexcept>
 
 namespace dorvo::api {

@@ -37,7 +37,11 @@ AuthenticatedUploadRequest recordingUploadRequest(const QString &apiBaseUrl, std
     return request;
 }
 
-QCoro::Task<http::StreamedResponse> uploadAuthHeaders(AuthenticatedUploadRequest request, QObject *owner)
+namespace {
+
+// A free function holding the scope's shared state, not the owner: the owner may be gone when
+// the token check returns.
+QCoro::Task<http::StreamedResponse> sendWithToken(AuthenticatedUploadRequest request, http::ScopeToken scope)
 {
     http::RequestOptions described;
     described.method = "POST";
@@ -48,8 +52,16 @@ QCoro::Task<http::StreamedResponse> uploadAuthHeaders(AuthenticatedUploadRequest
         throw http::HttpError(http::ErrorKind::Unknown, described, std::nullopt, std::string(kSessionExpired));
     http::Headers headers;
     headers.set("Authorization", "Bearer " + token->toUtf8());
-    co_return co_await http::sendMultipart(request.url(), std::move(headers), request.form(), request.onProgress(),
-                                           owner);
+    // An ended scope stops the upload here, before anything is sent.
+    co_return co_await http::runMultipart(request.url(), std::move(headers), request.form(), request.onProgress(),
+                                          std::move(scope));
+}
+
+}  // namespace
+
+http::ScopedTask<http::StreamedResponse> uploadAuthHeaders(AuthenticatedUploadRequest request, http::RequestScope &scope)
+{
+    return scope.guard(sendWithToken(std::move(request), scope.token()));
 }
 
 }  // namespace dorvo::api

@@ -1,3 +1,5 @@
+#include "dorvo/api.h"
+#include "dorvo/api/client/api_client.h"
 #include "dorvo/api/client/endpoints.h"
 #include "dorvo/api/client/interceptors.h"
 #include "dorvo/test/core_api_backend.h"
@@ -19,9 +21,9 @@ const QString kUserAgent = QStringLiteral("dorvo AI/1.4.0+57 (macOS Mac14,2; arm
 
 QCoro::Task<int> threeAtOnce(SpacesApi api)
 {
-    auto a = api.listSpaces();
-    auto b = api.listSpaces();
-    auto c = api.listSpaces();
+    auto a = api.listSpaces(test::scope());
+    auto b = api.listSpaces(test::scope());
+    auto c = api.listSpaces(test::scope());
     co_await std::move(a);
     co_await std::move(b);
     co_await std::move(c);
@@ -45,8 +47,8 @@ TEST(AuthInterceptor, ValidTokenIsSentAsBearer)
 {
     CoreApiBackend backend;
     test::FakeShell shell;
-    const auto client = apiClientProvider({backend.baseUrl(), kUserAgent}, shell.services);
-    runTask(createSpacesApi(*client).listSpaces());
+    const auto client = createApiClient({backend.baseUrl(), kUserAgent}, shell.services);
+    runTask(createSpacesApi(*client).listSpaces(test::scope()));
     const auto request = backend.requests().at(0);
     EXPECT_EQ(request.header("Authorization"), "Bearer token-1");
     EXPECT_EQ(request.header("User-Agent"), kUserAgent.toStdString());
@@ -58,7 +60,7 @@ TEST(AuthInterceptor, ConcurrentRequestsShareOneRefresh)
     CoreApiBackend backend;
     test::FakeShell shell;
     shell.session->expiring = true;
-    const auto client = apiClientProvider({backend.baseUrl(), kUserAgent}, shell.services);
+    const auto client = createApiClient({backend.baseUrl(), kUserAgent}, shell.services);
     EXPECT_EQ(runTask(threeAtOnce(createSpacesApi(*client))), 3);
     EXPECT_EQ(shell.session->refreshes, 1);
     EXPECT_EQ(shell.session->ensureCalls, 3);
@@ -74,9 +76,9 @@ TEST(AuthInterceptor, FailedRefreshRejectsWithoutSending)
     test::FakeShell shell;
     shell.session->expiring = true;
     shell.session->refreshSucceeds = false;
-    const auto client = apiClientProvider({backend.baseUrl(), kUserAgent}, shell.services);
+    const auto client = createApiClient({backend.baseUrl(), kUserAgent}, shell.services);
     try {
-        runTask(createSpacesApi(*client).listSpaces());
+        runTask(createSpacesApi(*client).listSpaces(test::scope()));
         FAIL() << "expected the session to be expired";
     } catch (const ApiException &) {
         FAIL() << "no API exception for a refused token";
@@ -96,8 +98,8 @@ TEST(TokenClient, SendsItsOwnTokenWithoutAskingTheSession)
     CoreApiBackend backend;
     test::FakeShell shell;
     shell.session->expiring = true;
-    const auto client = tokenApiClientProvider({backend.baseUrl(), kUserAgent}, shell.services, QStringLiteral("fresh"));
-    runTask(createUsersApi(*client).getMe());
+    const auto client = createTokenApiClient({backend.baseUrl(), kUserAgent}, shell.services, QStringLiteral("fresh"));
+    runTask(createUsersApi(*client).getMe(test::scope()));
     EXPECT_EQ(backend.requests().at(0).header("Authorization"), "Bearer fresh");
     EXPECT_EQ(shell.session->ensureCalls, 0);
 
@@ -105,21 +107,21 @@ TEST(TokenClient, SendsItsOwnTokenWithoutAskingTheSession)
     CannedResponse missing;
     missing.status = 404;
     backend.setResponse("GET", "/users/me", missing);
-    EXPECT_THROW(runTask(createUsersApi(*client).getMe()), NotFoundApiException);
+    EXPECT_THROW(runTask(createUsersApi(*client).getMe(test::scope())), NotFoundApiException);
 }
 
 TEST(ClientProviders, NeedAUserAgentAndAValidBaseUrl)
 {
     test::FakeShell shell;
-    EXPECT_THROW(apiClientProvider({QStringLiteral("https://api.example.com"), std::nullopt}, shell.services),
+    EXPECT_THROW(createApiClient({QStringLiteral("https://api.example.com"), std::nullopt}, shell.services),
                  UserAgentNotReady);
-    EXPECT_THROW(tokenApiClientProvider({QStringLiteral("https://api.example.com"), std::nullopt}, shell.services, "t"),
+    EXPECT_THROW(createTokenApiClient({QStringLiteral("https://api.example.com"), std::nullopt}, shell.services, "t"),
                  UserAgentNotReady);
-    EXPECT_THROW(apiClientProvider({QStringLiteral("no url"), kUserAgent}, shell.services), std::invalid_argument);
-    const auto client = apiClientProvider({QString(), kUserAgent}, shell.services);
+    EXPECT_THROW(createApiClient({QStringLiteral("no url"), kUserAgent}, shell.services), std::invalid_argument);
+    const auto client = createApiClient({QString(), kUserAgent}, shell.services);
     // Authentication, error and upload time-out, then the four security-scheme interceptors.
     EXPECT_EQ(client->httpClient()->interceptors().size(), 7u);
-    EXPECT_EQ(tokenApiClientProvider({QString(), kUserAgent}, shell.services, "t")->httpClient()->interceptors().size(), 6u);
+    EXPECT_EQ(createTokenApiClient({QString(), kUserAgent}, shell.services, "t")->httpClient()->interceptors().size(), 6u);
 }
 
 TEST(UserAgent, ProductAndPlatform)
@@ -145,7 +147,7 @@ TEST(UploadTimeout, OnlyUploadsLoseTheirTimeouts)
         options.baseUrl = "http://127.0.0.1:1";
         options.path = "/x";
         options.extra["isUpload"] = c.isUpload;
-        EXPECT_THROW(runTask(client.send(options)), http::HttpError);
+        EXPECT_THROW(runTask(client.send(options, test::scope())), http::HttpError);
         ASSERT_TRUE(probe->seen);
         EXPECT_EQ(probe->seen->connectTimeout.has_value(), c.timeouts) << c.isUpload;
         EXPECT_EQ(probe->seen->receiveTimeout.has_value(), c.timeouts) << c.isUpload;
@@ -196,9 +198,9 @@ TEST(ClientProviders, FailedRequestReporterStandsFirst)
     test::FakeShell shell;
     auto recorder = std::make_shared<FailedRequestRecorder>();
     shell.services.failedRequestReporter = recorder;
-    const auto client = apiClientProvider({backend.baseUrl(), kUserAgent}, shell.services);
+    const auto client = createApiClient({backend.baseUrl(), kUserAgent}, shell.services);
     EXPECT_EQ(client->httpClient()->interceptors().front(), recorder);
-    EXPECT_THROW(runTask(createSpacesApi(*client).listSpaces()), ApiException);
+    EXPECT_THROW(runTask(createSpacesApi(*client).listSpaces(test::scope())), ApiException);
     ASSERT_EQ(recorder->seen.size(), 1u);
     EXPECT_EQ(recorder->seen[0].first, http::ErrorKind::BadResponse);  // seen before the error interceptor maps it
     EXPECT_EQ(recorder->seen[0].second, 500);

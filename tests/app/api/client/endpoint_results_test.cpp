@@ -1,4 +1,7 @@
+#include "dorvo/api.h"
+#include "dorvo/api/client/api_client.h"
 #include "dorvo/api/client/endpoints.h"
+#include "endpoint_invoke.h"
 #include "dorvo/test/core_api_backend.h"
 #include "dorvo/api/client/api_exception.h"
 #include "dorvo/test/run_task.h"
@@ -28,7 +31,7 @@ protected:
     }
 
     template <typename T>
-    http::HttpError failure(QCoro::Task<T> task)
+    http::HttpError failure(http::ScopedTask<T> task)
     {
         try {
             runTask(std::move(task));
@@ -44,7 +47,7 @@ protected:
     test::FakeShell shell;
     test::GoldenValues golden;
     std::shared_ptr<ApiClient> client =
-        apiClientProvider({backend.baseUrl(), QStringLiteral("dorvo AI/1.0.0+1 (Unknown Device)")}, shell.services);
+        createApiClient({backend.baseUrl(), QStringLiteral("dorvo AI/1.0.0+1 (Unknown Device)")}, shell.services);
 };
 
 }  // namespace
@@ -54,19 +57,19 @@ TEST_F(EndpointResults, ListsReadInOrderEmptyOrAbsent)
     const auto api = ChatApi::create(*client);
     const auto history = golden.list("ChatMessageDto");
     answer("GET", "/chat/threads/{chatThreadId}/history", history.dump());
-    const auto full = runTask(api.getChatThreadHistory("t1"));
+    const auto full = runTask(api.getChatThreadHistory(test::scope(), "t1"));
     ASSERT_TRUE(full.data);
     ASSERT_EQ(full.data->size(), history.size());
     EXPECT_EQ(apiJsonSerializers().serialize(full.data->front()).dump(), history.front().dump());
     EXPECT_EQ(full.statusCode, 200);
 
     answer("GET", "/chat/threads/{chatThreadId}/history", "[]");
-    const auto empty = runTask(api.getChatThreadHistory("t1"));
+    const auto empty = runTask(api.getChatThreadHistory(test::scope(), "t1"));
     ASSERT_TRUE(empty.data);
     EXPECT_TRUE(empty.data->empty());
 
     answer("GET", "/chat/threads/{chatThreadId}/history", "");
-    EXPECT_FALSE(runTask(api.getChatThreadHistory("t1")).data.has_value());
+    EXPECT_FALSE(runTask(api.getChatThreadHistory(test::scope(), "t1")).data.has_value());
 }
 
 TEST_F(EndpointResults, MixedToolListAndOneBadElement)
@@ -74,7 +77,7 @@ TEST_F(EndpointResults, MixedToolListAndOneBadElement)
     const auto full = golden.json("HttpToolFullDto");
     const auto limited = golden.json("HttpToolLimitedDto");
     answer("GET", "/http-tools", nlohmann::ordered_json::array({limited, full}).dump());
-    const auto tools = runTask(createHttpToolsApi(*client).listHttpTools());
+    const auto tools = runTask(createHttpToolsApi(*client).listHttpTools(test::scope()));
     ASSERT_TRUE(tools.data);
     ASSERT_EQ(tools.data->size(), 2u);
     EXPECT_EQ(apiJsonSerializers().serialize(tools.data->at(0)).dump(), limited.dump());
@@ -82,7 +85,7 @@ TEST_F(EndpointResults, MixedToolListAndOneBadElement)
     auto odd = full;
     odd["type"] = "PARTIAL";
     answer("GET", "/http-tools", nlohmann::ordered_json::array({full, odd}).dump());
-    const http::HttpError error = failure(createHttpToolsApi(*client).listHttpTools());
+    const http::HttpError error = failure(createHttpToolsApi(*client).listHttpTools(test::scope()));
     EXPECT_EQ(error.kind(), http::ErrorKind::Unknown);
     ASSERT_TRUE(error.response());
     EXPECT_EQ(error.response()->statusCode, 200);
@@ -102,22 +105,22 @@ TEST_F(EndpointResults, UnreadableSuccessBodiesFailAsUnknown)
     };
     for (const auto &c : cases) {
         answer("GET", "/chat/threads/{chatThreadId}", c.body, c.contentType);
-        const http::HttpError error = failure(ChatApi::create(*client).getChatThread("t1"));
+        const http::HttpError error = failure(ChatApi::create(*client).getChatThread(test::scope(), "t1"));
         EXPECT_EQ(error.kind(), http::ErrorKind::Unknown) << c.body;
         ASSERT_TRUE(error.response()) << c.body;
         EXPECT_EQ(error.response()->statusCode, 200);
         EXPECT_TRUE(error.response()->headers.contains("Content-Type"));
     }
     answer("GET", "/chat/threads/{chatThreadId}", "", "application/json");
-    EXPECT_FALSE(runTask(ChatApi::create(*client).getChatThread("t1")).data.has_value());
+    EXPECT_FALSE(runTask(ChatApi::create(*client).getChatThread(test::scope(), "t1")).data.has_value());
 }
 
 TEST_F(EndpointResults, MethodsWithoutResultIgnoreTheBody)
 {
     answer("DELETE", "/resources/{resourceId}", "not json at all", "text/plain", 202);
-    EXPECT_EQ(runTask(createResourcesApi(*client).deleteResource("r1")).statusCode, 202);
+    EXPECT_EQ(runTask(createResourcesApi(*client).deleteResource(test::scope(), "r1")).statusCode, 202);
     answer("POST", "/resources/{fileId}/retry-indexing", R"({"anything":[1]})");
-    EXPECT_EQ(runTask(createResourcesApi(*client).retryIndexing("f1")).statusCode, 200);
+    EXPECT_EQ(runTask(createResourcesApi(*client).retryIndexing(test::scope(), "f1")).statusCode, 200);
 }
 
 TEST_F(EndpointResults, PathValuesCannotLeaveTheirSegment)
@@ -125,12 +128,12 @@ TEST_F(EndpointResults, PathValuesCannotLeaveTheirSegment)
     // URLs cannot carry an encoded dot segment (it is decoded and then resolved), so a path value
     // of only dots is refused before anything is sent.
     for (const char *id : {".", ".."}) {
-        EXPECT_THROW(runTask(createFocusRoomsApi(*client).deleteFocusRoom(id)), std::invalid_argument) << id;
+        EXPECT_THROW(runTask(createFocusRoomsApi(*client).deleteFocusRoom(test::scope(), id)), std::invalid_argument) << id;
     }
     EXPECT_TRUE(backend.requests().empty());
     for (const char *id : {"../x", "a/..", "a?b=c", "a#b", "%2e", "x y"}) {
         backend.clear();
-        runTask(createFocusRoomsApi(*client).deleteFocusRoom(id));
+        runTask(createFocusRoomsApi(*client).deleteFocusRoom(test::scope(), id));
         const auto request = backend.requests().at(0);
         EXPECT_EQ(request.route, "/focus-rooms/{focusRoomId}") << id;
         EXPECT_EQ(request.target.find('?'), std::string::npos) << id;
@@ -140,7 +143,7 @@ TEST_F(EndpointResults, PathValuesCannotLeaveTheirSegment)
 
 TEST_F(EndpointResults, RequestsCarryOnlySecureExtraAndNoHeadersOfTheirOwn)
 {
-    const auto response = runTask(createSpacesApi(*client).deleteSpace("s1"));
+    const auto response = runTask(createSpacesApi(*client).deleteSpace(test::scope(), "s1"));
     EXPECT_EQ(response.options.extra.size(), 1u);
     EXPECT_EQ(response.options.extra.at("secure"), nlohmann::json::array());
     // Only what the client and its interceptors add: the user agent and the bearer token.
@@ -156,7 +159,7 @@ TEST_F(EndpointResults, OneOfResultsKeepTheirMember)
     ASSERT_GE(cases.size(), 3u);
     for (const auto &[json, written] : cases) {
         answer("GET", "/subscription/next", json.dump());
-        const auto next = runTask(createSubscriptionApi(*client).getNextPeriod());
+        const auto next = runTask(createSubscriptionApi(*client).getNextPeriod(test::scope()));
         ASSERT_TRUE(next.data) << json;
         EXPECT_EQ(apiJsonSerializers().serialize(*next.data).dump(), written.dump());
     }
@@ -171,7 +174,8 @@ TEST_F(EndpointResults, ABodyThatCannotBeWrittenSendsNothing)
     std::vector<std::string> trace;
     try {
         runTask(detail::invoke<void>(client->httpClient(), &apiJsonSerializers(),
-                                     detail::RouteCall{"PUT", QStringLiteral("/spaces/s1"), {}}, thread));
+                                     detail::RouteCall{"PUT", QStringLiteral("/spaces/s1"), {}}, thread,
+                                     test::scope().token()));
         FAIL() << "expected a failure";
     } catch (const ApiException &) {
         FAIL() << "never an API exception";

@@ -1,4 +1,7 @@
+#include "dorvo/api.h"
+#include "dorvo/api/client/api_client.h"
 #include "dorvo/api/client/endpoints.h"
+#include "dorvo/api/client/interceptors.h"
 #include "dorvo/test/core_api_backend.h"
 #include "dorvo/api/client/api_exception.h"
 #include "dorvo/test/run_task.h"
@@ -29,7 +32,7 @@ struct Failure {
     std::optional<int> status;
 };
 
-Failure failureOf(QCoro::Task<ApiResponse<std::vector<SpaceDto>>> task)
+Failure failureOf(http::ScopedTask<ApiResponse<std::vector<SpaceDto>>> task)
 {
     try {
         runTask(std::move(task));
@@ -96,10 +99,10 @@ TEST(ErrorInterceptor, ErrorAnswersByCase)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         test::FakeShell shell;
-        const auto client = apiClientProvider({backend.baseUrl(), kUserAgent}, shell.services);
+        const auto client = createApiClient({backend.baseUrl(), kUserAgent}, shell.services);
         backend.clear();
         backend.setResponse("GET", "/spaces", c.canned);
-        const Failure failure = failureOf(createSpacesApi(*client).listSpaces());
+        const Failure failure = failureOf(createSpacesApi(*client).listSpaces(test::scope()));
         EXPECT_EQ(failure.outcome, c.expected.outcome);
         EXPECT_EQ(failure.kind, c.expected.kind);
         EXPECT_EQ(failure.key, c.expected.key);
@@ -117,9 +120,9 @@ TEST(ErrorInterceptor, ErrorAnswersByCase)
 TEST(ErrorInterceptor, ConnectionFailuresKeepTheFirstState)
 {
     test::FakeShell shell;
-    const auto client = apiClientProvider({QStringLiteral("http://127.0.0.1:1"), kUserAgent}, shell.services);
+    const auto client = createApiClient({QStringLiteral("http://127.0.0.1:1"), kUserAgent}, shell.services);
     for (int i = 0; i < 2; ++i) {
-        const Failure failure = failureOf(createSpacesApi(*client).listSpaces());
+        const Failure failure = failureOf(createSpacesApi(*client).listSpaces(test::scope()));
         EXPECT_EQ(failure.kind, http::ErrorKind::ConnectionError);
     }
     EXPECT_EQ(shell.connectionErrors->reports, 2);
@@ -134,13 +137,13 @@ TEST(ErrorInterceptor, TimeoutIsLoggedAndCancelIsSilent)
     const auto slow = CannedResponse::afterDelay(std::chrono::milliseconds(600));
     backend.setResponse("GET", "/spaces", slow);
     test::FakeShell shell;
-    const auto client = apiClientProvider({backend.baseUrl(), kUserAgent}, shell.services);
+    const auto client = createApiClient({backend.baseUrl(), kUserAgent}, shell.services);
 
     http::RequestOptions options;
     options.path = "/spaces";
     options.receiveTimeout = std::chrono::milliseconds(150);
     try {
-        runTask(client->httpClient()->send(options));
+        runTask(client->httpClient()->send(options, test::scope()));
         FAIL() << "expected a time-out";
     } catch (const http::HttpError &error) {
         EXPECT_EQ(error.kind(), http::ErrorKind::ReceiveTimeout);
@@ -148,17 +151,22 @@ TEST(ErrorInterceptor, TimeoutIsLoggedAndCancelIsSilent)
     EXPECT_EQ(shell.connectionErrors->reports, 0);
     EXPECT_EQ(shell.logger->lines, (std::vector<QString>{QStringLiteral("QtNetwork: The request timed out.")}));
 
+    // A cancel reaching the error handlers (a stream's own cancel) is not logged.
     shell.logger->lines.clear();
-    auto *owner = new QObject;
-    QTimer::singleShot(50, owner, [owner] { delete owner; });
-    try {
-        http::RequestOptions spaces;
-        spaces.path = QStringLiteral("/spaces");
-        runTask(client->httpClient()->send(spaces, owner));
-        FAIL() << "expected a cancel";
-    } catch (const http::HttpError &error) {
-        EXPECT_EQ(error.kind(), http::ErrorKind::Cancelled);
+    ErrorInterceptor interceptor(shell.services);
+    http::RequestOptions spaces;
+    spaces.path = QStringLiteral("/spaces");
+    const auto cancelled = std::make_shared<http::HttpError>(http::ErrorKind::Cancelled, spaces);
+    EXPECT_FALSE(runTask(interceptor.onError(cancelled)).stop);
+    // The end of a request's scope reaches no error handler at all: nobody waits for its outcome.
+    {
+        http::RequestScope scope;
+        auto pending = client->httpClient()->send(spaces, scope);
+        ASSERT_TRUE(dorvo::test::waitUntil([&] { return !backend.requests().empty(); }));
+        EXPECT_EQ(scope.runningRequests(), 1);
     }
+    // The aborted reply finishes on a later turn of the event loop.
+    dorvo::test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_TRUE(shell.logger->lines.empty());
     EXPECT_EQ(shell.connectionErrors->reports, 0);
 }
@@ -169,16 +177,16 @@ TEST(ErrorInterceptor, ABurstOf401sStartsOneSignOut)
     const auto unauthorized = CannedResponse::afterDelay(std::chrono::milliseconds(50), answer(401, "", ""));
     backend.setResponse("GET", "/spaces", unauthorized);
     test::FakeShell shell;
-    const auto client = apiClientProvider({backend.baseUrl(), kUserAgent}, shell.services);
+    const auto client = createApiClient({backend.baseUrl(), kUserAgent}, shell.services);
     const SpacesApi api = createSpacesApi(*client);
-    auto first = api.listSpaces();
-    auto second = api.listSpaces();
-    auto third = api.listSpaces();
+    auto first = api.listSpaces(test::scope());
+    auto second = api.listSpaces(test::scope());
+    auto third = api.listSpaces(test::scope());
     for (auto *task : {&first, &second, &third})
         EXPECT_EQ(failureOf(std::move(*task)).status, 401);
     EXPECT_EQ(shell.session->logouts, 1);
 
     // A request sent after that sign-out began may start the next one.
-    EXPECT_EQ(failureOf(api.listSpaces()).status, 401);
+    EXPECT_EQ(failureOf(api.listSpaces(test::scope())).status, 401);
     EXPECT_EQ(shell.session->logouts, 2);
 }

@@ -2,6 +2,7 @@
 
 #include "dorvo/api/client/connection_error_state.h"
 #include "dorvo/api/client/shell_services.h"
+#include "dorvo/http/request_scope.h"
 
 #include <QCoroSignal>
 #include <QObject>
@@ -90,6 +91,14 @@ public:
         errorTexts.push_back(error ? error->what() : "");
     }
 };
+
+/// The scope of requests a test sends outside any owner. Never ends: it is kept past the
+/// application object's end on purpose.
+inline http::RequestScope &scope()
+{
+    static auto *scope = new http::RequestScope;
+    return *scope;
+}
 
 /// A full set of shell services made of fakes.
 struct FakeShell {

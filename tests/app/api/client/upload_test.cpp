@@ -38,7 +38,7 @@ TEST(Upload, TakesTheTokenWhenSendingStarts)
                                           [&](qint64 sent, qint64 total) { progress.emplace_back(sent, total); });
     // The token expires while the upload waits in its queue.
     shell.session->expiring = true;
-    const http::StreamedResponse response = runTask(uploadAuthHeaders(std::move(request)));
+    const http::StreamedResponse response = runTask(uploadAuthHeaders(std::move(request), test::scope()));
     EXPECT_EQ(response.statusCode, 201);
     EXPECT_EQ(shell.session->refreshes, 1);
 
@@ -59,7 +59,7 @@ TEST(Upload, FileUploadFields)
     CoreApiBackend backend;
     QTemporaryDir dir;
     test::FakeShell shell;
-    runTask(uploadAuthHeaders(fileUploadRequest(backend.baseUrl(), shell.session, "p1", makeFile(dir, 10), {})));
+    runTask(uploadAuthHeaders(fileUploadRequest(backend.baseUrl(), shell.session, "p1", makeFile(dir, 10), {}), test::scope()));
     const auto uploads = backend.uploads();
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_EQ(uploads[0].path, "/resources/files");
@@ -75,7 +75,7 @@ TEST(Upload, NoValidTokenSendsNothing)
     shell.session->expiring = true;
     shell.session->refreshSucceeds = false;
     try {
-        runTask(uploadAuthHeaders(fileUploadRequest(backend.baseUrl(), shell.session, "p1", makeFile(dir, 10), {})));
+        runTask(uploadAuthHeaders(fileUploadRequest(backend.baseUrl(), shell.session, "p1", makeFile(dir, 10), {}), test::scope()));
         FAIL() << "expected the session to be expired";
     } catch (const http::HttpError &error) {
         EXPECT_EQ(error.cause(), "Session expired. Please log in again.");

@@ -3,6 +3,7 @@
 #include "dorvo/http/http_error.h"
 #include "dorvo/http/interceptor.h"
 #include "dorvo/http/request_options.h"
+#include "dorvo/http/request_scope.h"
 #include "dorvo/http/response.h"
 #include "dorvo/http/streaming_response.h"
 
@@ -13,7 +14,6 @@
 #include <vector>
 
 class QNetworkAccessManager;
-class QObject;
 
 namespace dorvo::http {
 
@@ -42,17 +42,23 @@ public:
     /// The interceptors in chain order.
     const std::vector<std::shared_ptr<Interceptor>> &interceptors() const { return m_interceptors; }
 
-    /// Options for `path` with the base options applied; the request's own fields are left empty.
+    /// The request with the base options applied: base URL, base headers under its own, and
+    /// time-outs it leaves empty (kTimeoutOff becomes empty, that is none).
     RequestOptions compose(RequestOptions request) const;
 
-    /// Sends a request through the chain and completes with the response or throws HttpError
-    /// (or a subclass). When `owner` is given the request is cancelled once the owner is destroyed.
-    QCoro::Task<Response> send(RequestOptions request, QObject *owner = nullptr) const;
+    /// Sends a request of `scope` through the chain and completes with the response or throws
+    /// HttpError (or a subclass). Once the scope has ended, the request is aborted (or never
+    /// sent) and the awaiting coroutine is never resumed.
+    ScopedTask<Response> send(RequestOptions request, RequestScope &scope) const;
 
-    /// Sends a request through the chain and completes once the headers of a successful answer
-    /// have arrived; the body is then read from the result. An error status is read whole and
-    /// goes through the error handlers like any failed request.
-    QCoro::Task<std::unique_ptr<StreamingResponse>> openStream(RequestOptions request, QObject *owner = nullptr) const;
+    /// Sends a request of `scope` through the chain and completes once the headers of a
+    /// successful answer have arrived; the body is then read from the result. An error status is
+    /// read whole and goes through the error handlers like any failed request.
+    ScopedTask<std::unique_ptr<StreamingResponse>> openStream(RequestOptions request, RequestScope &scope) const;
+
+    /// send() without the guard, for layers that add steps of their own (reading an endpoint's
+    /// result) and guard the whole with the same scope.
+    QCoro::Task<Response> run(RequestOptions request, ScopeToken scope) const;
 
 private:
     BaseOptions m_base;

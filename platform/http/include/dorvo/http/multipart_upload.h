@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dorvo/http/request_options.h"
+#include "dorvo/http/request_scope.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -12,7 +13,6 @@
 #include <vector>
 
 class QNetworkAccessManager;
-class QObject;
 
 namespace dorvo::http {
 
@@ -42,12 +42,18 @@ struct StreamedResponse {
     QByteArray body;
 };
 
-/// Sends a multipart POST without time-outs, streaming every file from disk, and reports progress
-/// after each chunk and once more with (total, total) when the body has been handed over.
-/// Throws HttpError when the file cannot be read or the transport fails; `owner`, when given,
-/// cancels the upload once it is destroyed.
-QCoro::Task<StreamedResponse> sendMultipart(QUrl url, Headers headers, MultipartForm form, ProgressCallback onProgress,
-                                            QObject *owner = nullptr, QNetworkAccessManager *manager = nullptr);
+/// Sends a multipart POST of `scope` without time-outs, streaming every file from disk, and
+/// reports progress after each chunk and once more with (total, total) when the body has been
+/// handed over. Throws HttpError when the file cannot be read or the transport fails. Once the
+/// scope has ended the upload is aborted, progress is no longer reported and the awaiting
+/// coroutine is never resumed.
+ScopedTask<StreamedResponse> sendMultipart(QUrl url, Headers headers, MultipartForm form, ProgressCallback onProgress,
+                                           RequestScope &scope, QNetworkAccessManager *manager = nullptr);
+
+/// sendMultipart() without the guard, for layers that add steps of their own (asking for a token
+/// first) and guard the whole with the same scope.
+QCoro::Task<StreamedResponse> runMultipart(QUrl url, Headers headers, MultipartForm form, ProgressCallback onProgress,
+                                           ScopeToken scope, QNetworkAccessManager *manager = nullptr);
 
 /// Escapes a name for a quoted Content-Disposition parameter so that it cannot end the quote or
 /// start a new header line.

@@ -49,6 +49,10 @@ using Query = std::vector<std::pair<std::string, QueryValue>>;
 /// A request body: none, a JSON value (written as UTF-8 JSON text) or text sent unchanged.
 using Body = std::variant<std::monostate, nlohmann::ordered_json, std::string>;
 
+/// A time-out value that switches that time-out off for one request, whatever the client's base
+/// options say (a chat stream may be silent for minutes). Composed options carry "off" as empty.
+inline constexpr std::chrono::milliseconds kTimeoutOff = std::chrono::milliseconds::max();
+
 /// Options shared by every request of one client.
 struct BaseOptions {
     QString baseUrl;                                      ///< joined to each path as text
@@ -70,6 +74,9 @@ struct RequestOptions {
     Body body;
     /// Values that only interceptors read ("secure", "isUpload").
     std::map<std::string, nlohmann::json> extra;
+    /// Time-outs: empty takes the client's value, kTimeoutOff none. The connect time-out runs from
+    /// the start until the request is on the wire, the send time-out measures silence while the
+    /// body is being written, the receive time-out silence while waiting for and reading the answer.
     std::optional<std::chrono::milliseconds> connectTimeout;
     std::optional<std::chrono::milliseconds> receiveTimeout;
     std::optional<std::chrono::milliseconds> sendTimeout;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dorvo/http/request_scope.h"
 #include "dorvo/http/response.h"
 
 #include <QByteArray>
@@ -8,22 +9,18 @@
 #include <memory>
 #include <optional>
 
-class QNetworkReply;
-
 namespace dorvo::http {
 
 namespace detail {
-class ReplyWatch;
-class ReplyPump;
+class Exchange;
 }  // namespace detail
 
 /// A successful response whose body is read piece by piece as it arrives (server-sent events).
-/// Destroying it cancels the request.
+/// Destroying it cancels the request; so does the end of the scope it was opened in.
 class StreamingResponse {
 public:
-    /// Takes over a reply whose headers have arrived with a status from 200 to 299.
-    StreamingResponse(Response head, QNetworkReply *reply, std::unique_ptr<detail::ReplyWatch> watch,
-                      std::unique_ptr<detail::ReplyPump> pump);
+    /// Takes over an exchange whose status line (200 to 299) has arrived.
+    StreamingResponse(Response head, std::shared_ptr<detail::Exchange> exchange, ScopeToken scope);
     ~StreamingResponse();
     StreamingResponse(const StreamingResponse &) = delete;
     StreamingResponse &operator=(const StreamingResponse &) = delete;
@@ -31,17 +28,16 @@ public:
     /// Status, headers and options of the response; its data stays empty.
     const Response &head() const { return m_head; }
     /// The next piece of the body, or nothing once the body has ended. Throws HttpError when the
-    /// connection breaks, the receive time-out passes or the request is cancelled.
-    QCoro::Task<std::optional<QByteArray>> next();
+    /// connection breaks, the receive time-out passes or the request is cancelled; never resumes
+    /// its awaiter once the scope has ended.
+    ScopedTask<std::optional<QByteArray>> next();
     /// Cancels the request; a waiting next() then fails with the kind cancelled.
     void cancel();
 
 private:
     Response m_head;
-    QNetworkReply *m_reply;
-    std::unique_ptr<detail::ReplyWatch> m_watch;
-    std::unique_ptr<detail::ReplyPump> m_pump;
-    bool m_cancelled = false;
+    std::shared_ptr<detail::Exchange> m_exchange;
+    ScopeToken m_scope;
 };
 
 }  // namespace dorvo::http

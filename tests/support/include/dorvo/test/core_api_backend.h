@@ -123,6 +123,12 @@ public:
     /// One event of every kind the chat stream knows, framed as "data: <json>\n\n".
     static std::vector<std::string> sampleChatEvents();
 
+    /// Reads request bodies slowly: a pause of `pause` after every 256 KiB (none by default), so a
+    /// large body takes a while to go through without any long silence.
+    void setBodyReadPause(std::chrono::milliseconds pause);
+    /// TCP connections accepted so far.
+    int connections() const;
+
     /// Requests received so far (uploads included, without their bodies), oldest first.
     std::vector<CoreApiRequest> requests() const;
     /// Uploads received so far, oldest first.
@@ -132,6 +138,7 @@ public:
 
 private:
     struct State;
+    std::chrono::milliseconds readPause() const;
     void handle(const httplib::Request &request, httplib::Response &response, std::string body);
     void handleUpload(const httplib::Request &request, httplib::Response &response,
                       const httplib::ContentReader &reader);

@@ -72,6 +72,15 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::
         return std::move(*outcome->value);
 }
 
+/// Runs a task that belongs to a request scope (anything with `task() &&`, such as
+/// dorvo::http::ScopedTask) like runTask above.
+template <typename Scoped>
+    requires requires(Scoped scoped) { std::move(scoped).task(); }
+auto runTask(Scoped scoped, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    return runTask(std::move(scoped).task(), timeout);
+}
+
 /// Runs the event loop until `condition` holds or `timeout` passes; returns whether it held.
 template <typename Condition>
 bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(5))

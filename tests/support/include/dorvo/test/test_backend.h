@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -49,6 +50,8 @@ public:
     /// The requests handled so far, oldest first (recorded before their answers are sent).
     std::vector<RecordedRequest> requests() const;
     void clearRequests();
+    /// TCP connections accepted so far, whether or not a request arrived on them.
+    int connections() const { return m_connections.load(); }
 
     /// Answers with a server-sent event stream that writes each event (already framed, e.g.
     /// "data: {...}\n\n") after `delay`, then ends the body.
@@ -59,8 +62,32 @@ private:
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     int m_port = 0;
+    std::atomic<int> m_connections{0};
     mutable std::mutex m_mutex;
     std::vector<RecordedRequest> m_requests;
+};
+
+/// A TCP listener on 127.0.0.1 that accepts connections and then never says or reads a thing:
+/// an https URL pointed at it never finishes the TLS handshake, an http request never gets an
+/// answer, and a large body stops flowing once the socket buffers are full.
+class SilentListener {
+public:
+    SilentListener();
+    ~SilentListener();
+    SilentListener(const SilentListener &) = delete;
+    SilentListener &operator=(const SilentListener &) = delete;
+
+    int port() const { return m_port; }
+    /// Connections accepted so far.
+    int connections() const { return m_connections.load(); }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic<int> m_connections{0};
+    std::atomic<bool> m_stopping{false};
+    std::vector<int> m_accepted;  // kept open until the end, touched by the accept thread only
+    std::thread m_thread;
 };
 
 }  // namespace dorvo::test

@@ -43,13 +43,13 @@ public:
 };
 
 /// The session's client: authentication, error and upload time-out interceptors in that order.
-/// Plain factory until the state container hosts it; rebuild it when the signed-in user's id,
-/// the user agent or the API base URL changes.
-std::shared_ptr<ApiClient> apiClientProvider(const ApiClientSettings &settings, const ShellServices &services);
+/// The App shell's provider of this client calls it again when the signed-in user's id, the user
+/// agent or the API base URL changes.
+std::shared_ptr<ApiClient> createApiClient(const ApiClientSettings &settings, const ShellServices &services);
 
 /// A client that sends `accessToken` on every request, without asking the session for a valid
 /// token: error and upload time-out interceptors only.
-std::shared_ptr<ApiClient> tokenApiClientProvider(const ApiClientSettings &settings, const ShellServices &services,
+std::shared_ptr<ApiClient> createTokenApiClient(const ApiClientSettings &settings, const ShellServices &services,
                                                   const QString &accessToken);
 
 /// Package information the user agent is built from.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dorvo/api.h"
 #include "dorvo/http/http_client.h"
+#include "dorvo/http/request_scope.h"
 
 #include <QCoroTask>
 
@@ -15,6 +15,8 @@
 #include <vector>
 
 namespace dorvo::api {
+
+class SerializerRegistry;
 
 /// What an endpoint method with a result completes with: the result read with the serializer
 /// registry (absent when the response carried no data) and the HTTP response's fields.
@@ -57,50 +59,6 @@ QString expandPath(std::string_view pattern, std::initializer_list<std::pair<std
 /// The "unknown" failure of a body that cannot be written or data that cannot be read.
 [[noreturn]] void failUnknown(const http::RequestOptions &options, std::optional<http::Response> response,
                               const std::exception &cause, const char *message);
-
-template <typename Result>
-using ResultOf = std::conditional_t<std::is_void_v<Result>, http::Response, ApiResponse<Result>>;
-
-/// Sends one endpoint request and reads its result. Bodies are serialized here, inside the task,
-/// so that a body that cannot be written fails the awaited call without sending anything.
-template <typename Result, typename Body>
-QCoro::Task<ResultOf<Result>> invoke(std::shared_ptr<http::HttpClient> client, const SerializerRegistry *registry,
-                                     RouteCall call, Body body)
-{
-    http::RequestOptions options = endpointOptions(std::move(call));
-    if constexpr (std::is_same_v<Body, std::string>) {
-        options.contentType = "application/json";
-        options.body = std::move(body);
-    } else if constexpr (!std::is_same_v<Body, NoBody>) {
-        options.contentType = "application/json";
-        try {
-            options.body = registry->serialize(body);
-        } catch (const std::exception &error) {
-            failUnknown(client->compose(options), std::nullopt, error, "The request body could not be written.");
-        }
-    }
-    http::Response response = co_await client->send(std::move(options));
-    if constexpr (std::is_void_v<Result>) {
-        co_return response;
-    } else {
-        ApiResponse<Result> record;
-        if (!response.data.is_null()) {
-            try {
-                record.data.emplace(registry->template deserialize<Result>(response.data));
-            } catch (const std::exception &error) {
-                failUnknown(response.options, response, error, "The response could not be read.");
-            }
-        }
-        record.requestOptions = std::move(response.options);
-        record.statusCode = response.statusCode;
-        record.statusMessage = std::move(response.statusMessage);
-        record.headers = std::move(response.headers);
-        record.isRedirect = response.isRedirect;
-        record.redirects = std::move(response.redirects);
-        record.extra = std::move(response.extra);
-        co_return record;
-    }
-}
 
 }  // namespace detail
 }  // namespace dorvo::api

@@ -2,13 +2,12 @@
 
 #include "dorvo/api/client/shell_services.h"
 #include "dorvo/http/multipart_upload.h"
+#include "dorvo/http/request_scope.h"
 
 #include <QCoroTask>
 #include <QUrl>
 
 #include <memory>
-
-class QObject;
 
 namespace dorvo::api {
 
@@ -52,7 +51,9 @@ AuthenticatedUploadRequest recordingUploadRequest(const QString &apiBaseUrl, std
 /// Asks the session for a valid token, puts it on the request as "Authorization: Bearer ..." and
 /// sends it; completes with the answer whatever its status. Fails with an HttpError whose cause is
 /// "Session expired. Please log in again." when no token can be had, and with the transport's
-/// error when sending fails. `owner`, when given, cancels the upload once it is destroyed.
-QCoro::Task<http::StreamedResponse> uploadAuthHeaders(AuthenticatedUploadRequest request, QObject *owner = nullptr);
+/// error when sending fails. The upload belongs to `scope`: once the scope ends (during the token
+/// check or the upload) nothing more is sent, progress is no longer reported and the awaiting
+/// coroutine is never resumed.
+http::ScopedTask<http::StreamedResponse> uploadAuthHeaders(AuthenticatedUploadRequest request, http::RequestScope &scope);
 
 }  // namespace dorvo::api
