@@ -2,14 +2,27 @@
 // written back, so a transcription error in the schema shows up here.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <string>
 
 #include <dorvo/api.h>
 #include <dorvo/api/testing/typed_dispatch.h>
 
 namespace dorvo::api {
 namespace {
+
+// ctest passes the path in the environment, so the test's objects do not depend on where the
+// checkout lives and ccache can share them between clones.
+std::string pathFromEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') {
+    throw std::runtime_error(std::string(name) + " is not set: run this test through ctest");
+  }
+  return value;
+}
 
 using Json = nlohmann::ordered_json;
 
@@ -24,7 +37,7 @@ void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.file << "#" << c.
 std::vector<GoldenCase> loadCases() {
   std::vector<GoldenCase> cases;
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(DORVO_API_GOLDEN_DIR)) {
+  for (const auto& entry : std::filesystem::directory_iterator(pathFromEnvironment("DORVO_API_GOLDEN_DIR"))) {
     if (entry.path().extension() == ".json") files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());

@@ -2,8 +2,11 @@
 // read from JSON and written back to exactly the same text.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <set>
+#include <stdexcept>
+#include <string>
 
 #include <dorvo/api.h>
 #include <dorvo/api/testing/typed_dispatch.h>
@@ -11,10 +14,20 @@
 namespace dorvo::api {
 namespace {
 
+// ctest passes the path in the environment, so the test's objects do not depend on where the
+// checkout lives and ccache can share them between clones.
+std::string pathFromEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') {
+    throw std::runtime_error(std::string(name) + " is not set: run this test through ctest");
+  }
+  return value;
+}
+
 using Json = nlohmann::ordered_json;
 
 TEST(SchemaRoundTrip, EveryClassReadsAndWritesItsOwnJson) {
-  std::ifstream in(DORVO_API_SAMPLES);
+  std::ifstream in(pathFromEnvironment("DORVO_API_SAMPLES"));
   const Json samples = Json::parse(in);
   std::set<std::string> classes;
   for (const auto& sample : samples) {
@@ -39,7 +52,7 @@ TEST(SchemaRoundTrip, EveryClassReadsAndWritesItsOwnJson) {
 
 TEST(SchemaRoundTrip, RegistryKnowsEveryClassAndEnum) {
   const auto& registry = apiSerializersBase();
-  std::ifstream in(DORVO_API_SAMPLES);
+  std::ifstream in(pathFromEnvironment("DORVO_API_SAMPLES"));
   for (const auto& sample : Json::parse(in)) {
     const std::string type = sample.at("class").get<std::string>();
     auto serializer = registry.serializerForWireName(type);
