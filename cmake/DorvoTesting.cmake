@@ -9,8 +9,9 @@ set(DORVO_TEST_ENV
   "QML_IMPORT_PATH=${CMAKE_BINARY_DIR}/qml"
   "TZ=UTC")
 
-# Paths of the checkout and the build reach tests at run time (ENVIRONMENT, arguments), never as
-# -D defines: a define with an absolute path changes the compile command of every object of the
+# Paths of the checkout and the build reach tests as run-time arguments, paths relative to the
+# test's working directory, or a generated header that only the files needing them include; never
+# as -D defines: a define with an absolute path changes the compile command of every object of the
 # target between two clones, so ccache could not share them. Qt Test adds two such defines to
 # everything that links it (QT_TESTCASE_BUILDDIR, QT_TESTCASE_SOURCEDIR); they serve only
 # QFINDTESTDATA, which no test uses, so they are left out.
@@ -18,12 +19,12 @@ get_target_property(_dorvo_qttest_defines Qt6::Test INTERFACE_COMPILE_DEFINITION
 list(FILTER _dorvo_qttest_defines EXCLUDE REGEX "^QT_TESTCASE_")
 set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${_dorvo_qttest_defines}")
 
-# dorvo_add_gtest(name SOURCES ... LIBS ... [ENVIRONMENT VAR=value ...] [WORKING_DIRECTORY dir]):
-# one GoogleTest binary, its
-# cases discovered by ctest. A module's tests link the module's own static library; only tests of
-# QML views and of the whole App link dorvo_app.
+# dorvo_add_gtest(name SOURCES ... LIBS ... [WORKING_DIRECTORY dir]): one GoogleTest binary, its
+# cases discovered by ctest (both run in WORKING_DIRECTORY, by default the binary directory). A
+# module's tests link the module's own static library; only tests of QML views and of the whole
+# App link dorvo_app.
 function(dorvo_add_gtest name)
-  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_WORKING_DIRECTORY)
     set(ARG_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
@@ -34,7 +35,7 @@ function(dorvo_add_gtest name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY}
-    PROPERTIES ENVIRONMENT "${DORVO_TEST_ENV};${ARG_ENVIRONMENT}" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "${DORVO_TEST_ENV}" TIMEOUT 120)
 endfunction()
 
 # dorvo_add_quick_test(name SOURCE_DIR dir LIBS ...): a Qt Quick Test binary over the tst_*.qml in dir
