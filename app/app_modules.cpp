@@ -1,13 +1,8 @@
 #include "app_modules.h"
 
-#include <QtQml/qqmlextensionplugin.h>
-
-// Static QML modules only register their types once their plugin is pulled into the link.
-Q_IMPORT_QML_PLUGIN(Dorvo_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Dorvo_StatePlugin)
-Q_IMPORT_QML_PLUGIN(Dorvo_FormsPlugin)
-Q_IMPORT_QML_PLUGIN(Dorvo_UiKit_BasePlugin)
-Q_IMPORT_QML_PLUGIN(Dorvo_UiKitPlugin)
+// Static QML modules only register their types once their plugin is pulled into the link; the
+// list of Q_IMPORT_QML_PLUGIN lines is written from App's module list.
+#include "app_qml_plugins.h"
 
 namespace dorvo::app {
 

@@ -16,8 +16,67 @@ endfunction()
 
 # dorvo_app_module(target): a static library of App's. The App shared library takes in all of its
 # objects (so its public C++ API is exported), its QML plugin when it has one, its include
-# directories and the third-party libraries it uses. Tests link dorvo_app, never the static
-# library itself, so each object exists once per process.
+# directories and the third-party libraries it uses. A test links either dorvo_app (tests of QML
+# views and of the whole App) or the module's own static library, never both, so each object
+# exists once per process.
 function(dorvo_app_module target)
   set_property(GLOBAL APPEND PROPERTY DORVO_APP_MODULES ${target})
+  dorvo_precompile(${target})
+endfunction()
+
+# Precompiled headers for the heavy third-party headers (nlohmann/json, Qt Core and Network,
+# QCoro), when DORVO_PCH is on.
+set(DORVO_PCH_JSON <nlohmann/json.hpp>)
+set(DORVO_PCH_QT <QtCore/QObject> <QtCore/QString> <QtCore/QByteArray> <QtCore/QVariant> <QtCore/QPointer>
+  <QtCore/QTimer>)
+set(DORVO_PCH_QT_NETWORK <QtNetwork/QNetworkAccessManager> <QtNetwork/QNetworkReply> <QtNetwork/QNetworkRequest>)
+set(DORVO_PCH_QCORO <QCoroTask>)
+set(DORVO_PCH_QCORO_NETWORK <QCoroNetworkReply>)
+
+# dorvo_precompile(target): precompiles the heavy headers of what the target links.
+function(dorvo_precompile target)
+  if(NOT DORVO_PCH)
+    return()
+  endif()
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  set(closure)
+  # Direct libraries and the interface of our own ones, so a test of the API client gets the
+  # Qt and JSON headers that the client's headers pull in.
+  foreach(lib IN LISTS libs)
+    list(APPEND closure ${lib})
+    if(TARGET ${lib})
+      get_target_property(imported ${lib} IMPORTED)
+      if(NOT imported)
+        get_target_property(interface ${lib} INTERFACE_LINK_LIBRARIES)
+        if(interface)
+          list(APPEND closure ${interface})
+        endif()
+      endif()
+    endif()
+  endforeach()
+  # Only Qt targets: a JSON-only library (the API model and codecs) is dominated by code
+  # generation, and its precompiled header cost more than it saved.
+  if(NOT closure MATCHES "Qt6::")
+    return()
+  endif()
+  set(headers ${DORVO_PCH_QT})
+  if(closure MATCHES "nlohmann_json|dorvo_api_")
+    list(APPEND headers ${DORVO_PCH_JSON})
+  endif()
+  if(closure MATCHES "Qt6::Network|dorvo_http|dorvo_api_client")
+    list(APPEND headers ${DORVO_PCH_QT_NETWORK})
+  endif()
+  if(closure MATCHES "QCoro6::")
+    list(APPEND headers ${DORVO_PCH_QCORO})
+  endif()
+  if(closure MATCHES "QCoro6::Network|dorvo_http|dorvo_api_client")
+    list(APPEND headers ${DORVO_PCH_QCORO_NETWORK})
+  endif()
+  if(headers)
+    target_precompile_headers(${target} PRIVATE ${headers})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # ccache hashes the precompiled header only when the preprocessed output names it.
+      target_compile_options(${target} PRIVATE -fpch-preprocess)
+    endif()
+  endif()
 endfunction()

@@ -1,18 +1,25 @@
 """Emits the JSON codecs of the value classes and the registry's generated tables."""
-from cpp_types import cpp_type, category, cap, cpp_string, builder_name, cpp_file
+from cpp_types import GENERATED_NOTE, cpp_type, category, cap, cpp_string, builder_name, cpp_file
+from emit_model_header import model_header
 
 # The start of a reader that takes only a JSON object.
 REQUIRE_OBJECT = ["  if (!json.is_object()) {", '    status.typeError("object", json);', "    return std::nullopt;",
                   "  }"]
 
 
-def all_codec_types(schema):
-    return [c.cpp_name for c in schema.concrete()] + list(schema.bases)
+def codecs_header(group):
+    """The include path of a group's codec header."""
+    return f"dorvo/api/serialization/{group}_codecs.h"
 
 
-def emit_codecs_header(schema):
+def group_codec_types(schema, group):
+    return [c.cpp_name for c in schema.group_classes(group)] + [b.name for b in schema.group_bases(group)]
+
+
+def emit_group_codecs_header(schema, group):
+    """The codecs of a group's classes and bases (enums have one generic codec)."""
     out = []
-    for name in all_codec_types(schema):
+    for name in group_codec_types(schema, group):
         out.append("template <>")
         out.append(f"struct Codec<{name}> {{")
         out.append("  static TypeSpec typeSpec();")
@@ -20,8 +27,20 @@ def emit_codecs_header(schema):
         out.append(f"  static std::optional<{name}> read(const nlohmann::ordered_json& json, detail::ReadStatus& status);")
         out.append("};")
         out.append("")
-    includes = ['#include "dorvo/api/model/classes.h"', '#include "dorvo/api/serialization/codec.h"']
+    includes = [f'#include "{model_header(group)}"', '#include "dorvo/api/serialization/codec.h"']
     return cpp_file(includes, "dorvo::api", out, pragma_once=True)
+
+
+def emit_codecs_header(schema):
+    """Every group's codecs: for code that uses the whole API (tests, tools)."""
+    includes = [f'#include "{codecs_header(group)}"' for group in schema.groups_in_include_order()]
+    return "\n".join(["#pragma once", "", GENERATED_NOTE, "", "// Every API group. A feature includes the groups it uses."]
+                     + includes) + "\n"
+
+
+def codec_includes(schema, group):
+    """A group's codec header and those of the groups its classes name."""
+    return [f'#include "{codecs_header(g)}"' for g in [group] + schema.group_dependencies(group)]
 
 
 def emit_class_codec(cls, schema):
@@ -156,9 +175,7 @@ def emit_base_codec(base, schema):
 
 def emit_codecs_source(schema, group):
     out = []
-    for cls in schema.concrete():
-        if cls.file != group:
-            continue
+    for cls in schema.group_classes(group):
         if cls.kind == "oneOf":
             out += emit_wrapper_codec(cls, schema)
         else:
@@ -166,13 +183,13 @@ def emit_codecs_source(schema, group):
     for base in schema.bases.values():
         if base.file == group:
             out += emit_base_codec(base, schema)
-    return cpp_file(['#include "dorvo/api/serialization/codecs.h"', "", "#include <stdexcept>"], "dorvo::api", out)
+    return cpp_file(codec_includes(schema, group) + ["", "#include <stdexcept>"], "dorvo::api", out)
 
 
-def collection_types(schema):
-    """Every collection type that a field uses, once, in first-use order (C++ spelling)."""
+def collection_types(schema, group):
+    """Every collection type that a field of the group uses, once, in first-use order (C++ spelling)."""
     seen = []
-    for cls in schema.concrete():
+    for cls in schema.group_classes(group):
         for f in cls.fields:
             if category(f) == "collection":
                 t = cpp_type(f.type, schema)
@@ -185,28 +202,60 @@ ROUTE_LISTS = ["FocusRoomDto", "SpaceDto", "ChatMessageDto", "HttpToolResponseDt
                "GroupDto", "CreateChatStream200ResponseInner", "UserDto"]
 
 
-def emit_registry_tables(schema):
-    out = ["void addGeneratedSerializers(SerializerRegistryBuilder& builder) {"]
-    names = sorted([c for c in schema.concrete()], key=lambda c: c.wire_name)
-    for cls in names:
+def group_function(group, what):
+    """The name of a group's registration function, e.g. addFocusRoomsToolsSerializers."""
+    return "add" + "".join(part[:1].upper() + part[1:] for part in group.split("_")) + what
+
+
+def emit_group_registry(schema, group):
+    """The serializers, collection factories, route lists and bases of one group."""
+    out = [f"void {group_function(group, 'Serializers')}(SerializerRegistryBuilder& builder) {{"]
+    for cls in sorted(schema.group_classes(group), key=lambda c: c.wire_name):
         kind = "Value" if cls.kind == "oneOf" else "Object"
         out.append(f"  builder.add(std::make_shared<Typed{kind}Serializer<{cls.cpp_name}>>());")
-    for enum in sorted(schema.enums):
+    for enum in sorted(schema.group_enums(group)):
         out.append(f"  builder.add(std::make_shared<TypedValueSerializer<{enum}>>());")
-    for t in collection_types(schema):
+    for t in collection_types(schema, group):
         out.append(f"  addCollectionFactory<{t}>(builder);")
+    out.append("  (void)builder;")
     out.append("}")
     out.append("")
-    out.append("void addGeneratedRouteLists(SerializerRegistryBuilder& builder) {")
+    out.append(f"void {group_function(group, 'RouteLists')}(SerializerRegistryBuilder& builder) {{")
     for name in ROUTE_LISTS:
-        if name in schema.classes:
+        if name in schema.classes and schema.classes[name].file == group:
             out.append(f"  addCollectionFactory<std::vector<{schema.classes[name].cpp_name}>>(builder);")
-    out.append("  addCollectionFactory<std::vector<std::string>>(builder);")
+    out.append("  (void)builder;")
     out.append("}")
     out.append("")
-    out.append("void addGeneratedBases(SerializerRegistryBuilder& builder) {")
-    for base in schema.bases:
-        out.append(f"  builder.add(std::make_shared<TypedObjectSerializer<{base}>>());")
+    out.append(f"void {group_function(group, 'Bases')}(SerializerRegistryBuilder& builder) {{")
+    for base in schema.group_bases(group):
+        out.append(f"  builder.add(std::make_shared<TypedObjectSerializer<{base.name}>>());")
+    out.append("  (void)builder;")
     out.append("}")
     out.append("")
-    return cpp_file(['#include "registry_internal.h"'], "dorvo::api::detail", out)
+    includes = ['#include "registry_internal.h"', '#include "registry_groups.h"', ""] + codec_includes(schema, group)
+    return cpp_file(includes, "dorvo::api::detail", out)
+
+
+def emit_registry_groups_header(schema):
+    out = []
+    for group in schema.files:
+        for what in ("Serializers", "RouteLists", "Bases"):
+            out.append(f"void {group_function(group, what)}(SerializerRegistryBuilder& builder);")
+    return cpp_file(['#include "dorvo/api/serialization/registry.h"'], "dorvo::api::detail", out, pragma_once=True)
+
+
+def emit_registry_tables(schema):
+    """The registry's entry points: each calls every group's function in schema file order."""
+    out = []
+    for entry, what in (("addGeneratedSerializers", "Serializers"), ("addGeneratedRouteLists", "RouteLists"),
+                        ("addGeneratedBases", "Bases")):
+        out.append(f"void {entry}(SerializerRegistryBuilder& builder) {{")
+        for group in schema.files:
+            out.append(f"  {group_function(group, what)}(builder);")
+        out.append("}")
+        out.append("")
+    # The list of strings belongs to no group.
+    out.insert(out.index("void addGeneratedRouteLists(SerializerRegistryBuilder& builder) {") + 1 + len(schema.files),
+               "  addCollectionFactory<std::vector<std::string>>(builder);")
+    return cpp_file(['#include "registry_internal.h"', '#include "registry_groups.h"'], "dorvo::api::detail", out)

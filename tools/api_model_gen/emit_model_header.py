@@ -1,10 +1,17 @@
 """Emits the public model header: enums, value classes, builders, base views."""
-from cpp_types import cpp_type, category, cap, cpp_string, builder_name, cpp_file, value_accessor_type
+from cpp_types import (GENERATED_NOTE, cpp_type, category, cap, cpp_string, builder_name, cpp_file,
+                       value_accessor_type)
 
 
-def emit_enums(schema):
+def model_header(group):
+    """The include path of a group's model header."""
+    return f"dorvo/api/model/{group}.h"
+
+
+def emit_enums(schema, group):
     out = []
-    for name, values in schema.enums.items():
+    for name in schema.group_enums(group):
+        values = schema.enums[name]
         out.append(f"/// API enum {name}; each constant's name is its wire text.")
         out.append(f"enum class {name} {{ {', '.join(values)} }};")
         out.append("")
@@ -25,8 +32,7 @@ def emit_enums(schema):
         out.append(f"  return EnumTraits<{name}>::kNames[static_cast<std::size_t>(value)];")
         out.append("}")
         out.append("")
-    includes = ["#include <array>", "#include <string_view>", "", '#include "dorvo/api/enum_support.h"']
-    return cpp_file(includes, "dorvo::api", out, pragma_once=True)
+    return out
 
 
 def emit_value_class(cls, schema):
@@ -72,7 +78,7 @@ def emit_value_class(cls, schema):
     out.append("  /// The multi-line text form (secrets masked).")
     out.append("  std::string toString() const;")
     out.append("  /// Whether both handles share one payload (\"the same object\").")
-    out.append(f"  bool identical(const {n}& other) const {{ return d_ == other.d_; }}")
+    out.append(f"  bool identical(const {n}& other) const {{ return m_d == other.m_d; }}")
     out.append("  /// The type-erased payload, as one-of values hold it.")
     out.append("  std::shared_ptr<const detail::ValueData> payload() const;")
     out.append("  /// The value of a payload of this class.")
@@ -82,8 +88,8 @@ def emit_value_class(cls, schema):
     out.append("")
     out.append(" private:")
     out.append(f"  friend class {b};")
-    out.append(f"  explicit {n}(std::shared_ptr<const Data> data) : d_(std::move(data)) {{}}")
-    out.append("  std::shared_ptr<const Data> d_;")
+    out.append(f"  explicit {n}(std::shared_ptr<const Data> data) : m_d(std::move(data)) {{}}")
+    out.append("  std::shared_ptr<const Data> m_d;")
     out.append("};")
     out.append("")
     return out
@@ -147,15 +153,15 @@ def emit_builder(cls, schema):
     out.append("  void unpack();")
     out.append("  bool checkSlots(detail::BuildError& error);")
     out.append("  void explainFailure(detail::BuildError& error);")
-    out.append(f"  std::optional<{n}> held_;")
+    out.append(f"  std::optional<{n}> m_held;")
     for f in cls.fields:
         t = cpp_type(f.type, schema)
         c = category(f)
         if c == "nested":
             nb = builder_name(schema.classes[f.type.name])
-            out.append(f"  std::unique_ptr<{nb}> {f.name}_;")
+            out.append(f"  std::unique_ptr<{nb}> m_{f.name};")
         else:
-            out.append(f"  std::optional<{t}> {f.name}_;")
+            out.append(f"  std::optional<{t}> m_{f.name};")
     out.append("};")
     out.append("")
     return out
@@ -173,60 +179,72 @@ def emit_base_view(base, schema):
     out.append(f"  static constexpr std::string_view kClassName = {cpp_string(n)};")
     for a in alts:
         out.append(f"  /// Views a {a} as a {n}.")
-        out.append(f"  {n}(const {a}& value) : value_(value) {{}}  // NOLINT(google-explicit-constructor)")
+        out.append(f"  {n}(const {a}& value) : m_value(value) {{}}  // NOLINT(google-explicit-constructor)")
     out.append("")
     for f in base.fields:
         out.append(f"  /// Base field {f.name}.")
         out.append(f"  {value_accessor_type(f, schema)} {f.name}() const {{")
-        out.append(f"    return std::visit([](const auto& v) -> {value_accessor_type(f, schema)} {{ return v.{f.name}(); }}, value_);")
+        out.append(f"    return std::visit([](const auto& v) -> {value_accessor_type(f, schema)} {{ return v.{f.name}(); }}, m_value);")
         out.append("  }")
     out.append("  /// Whether the held value is a T.")
     out.append("  template <class T>")
-    out.append("  bool is() const { return std::holds_alternative<T>(value_); }")
+    out.append("  bool is() const { return std::holds_alternative<T>(m_value); }")
     out.append("  /// The held value as a T (std::bad_variant_access otherwise).")
     out.append("  template <class T>")
-    out.append("  const T& get() const { return std::get<T>(value_); }")
+    out.append("  const T& get() const { return std::get<T>(m_value); }")
     out.append("  /// Class name of the held value.")
     out.append("  std::string_view className() const {")
-    out.append("    return std::visit([](const auto& v) { return std::decay_t<decltype(v)>::kClassName; }, value_);")
+    out.append("    return std::visit([](const auto& v) { return std::decay_t<decltype(v)>::kClassName; }, m_value);")
     out.append("  }")
     out.append(f"  /// The base's fields only, as the default class.")
     out.append(f"  {default.cpp_name} toDefault() const;")
     out.append("  /// Equal held values (same class, equal fields).")
-    out.append(f"  bool operator==(const {n}& other) const {{ return value_ == other.value_; }}")
+    out.append(f"  bool operator==(const {n}& other) const {{ return m_value == other.m_value; }}")
     out.append("  /// The held value's hash code.")
     out.append("  int hashCode() const {")
-    out.append("    return std::visit([](const auto& v) { return v.hashCode(); }, value_);")
+    out.append("    return std::visit([](const auto& v) { return v.hashCode(); }, m_value);")
     out.append("  }")
     out.append("  /// The held value's text form.")
     out.append("  std::string toString() const {")
-    out.append("    return std::visit([](const auto& v) { return v.toString(); }, value_);")
+    out.append("    return std::visit([](const auto& v) { return v.toString(); }, m_value);")
     out.append("  }")
     out.append("")
     out.append(" private:")
-    out.append(f"  std::variant<{', '.join(alts)}> value_;")
+    out.append(f"  std::variant<{', '.join(alts)}> m_value;")
     out.append("};")
     out.append("")
     return out
 
 
-def emit_classes_header(schema):
-    classes = schema.concrete()
-    includes = ["#include <cstdint>", "#include <functional>", "#include <memory>", "#include <optional>",
-                "#include <string>", "#include <string_view>", "#include <variant>", "#include <vector>", "",
-                '#include "dorvo/api/date_time.h"', '#include "dorvo/api/errors.h"', '#include "dorvo/api/json_value.h"',
+def emit_group_header(schema, group):
+    """A group's enums, value classes, builders and base views; it includes the groups it names."""
+    classes = schema.group_classes(group)
+    bases = schema.group_bases(group)
+    includes = ["#include <array>", "#include <cstdint>", "#include <functional>", "#include <memory>",
+                "#include <optional>", "#include <string>", "#include <string_view>", "#include <variant>",
+                "#include <vector>", "",
+                '#include "dorvo/api/date_time.h"', '#include "dorvo/api/enum_support.h"',
+                '#include "dorvo/api/errors.h"', '#include "dorvo/api/json_value.h"',
                 '#include "dorvo/api/one_of_value.h"', '#include "dorvo/api/ordered_map.h"',
-                '#include "dorvo/api/ordered_set.h"', '#include "dorvo/api/value_data.h"',
-                '#include "dorvo/api/model/enums.h"']
-    out = []
+                '#include "dorvo/api/ordered_set.h"', '#include "dorvo/api/value_data.h"']
+    includes += [f'#include "{model_header(dep)}"' for dep in schema.group_dependencies(group)]
+    out = emit_enums(schema, group)
     for cls in classes:
         out.append(f"class {cls.cpp_name};")
         out.append(f"class {builder_name(cls)};")
-    out.append("")
+    if classes:
+        out.append("")
     for cls in classes:
         out += emit_value_class(cls, schema)
     for cls in classes:
         out += emit_builder(cls, schema)
-    for base in schema.bases.values():
+    for base in bases:
         out += emit_base_view(base, schema)
     return cpp_file(includes, "dorvo::api", out, pragma_once=True)
+
+
+def emit_classes_header(schema):
+    """Every group's model header: for code that uses the whole API (tests, tools)."""
+    includes = [f'#include "{model_header(group)}"' for group in schema.groups_in_include_order()]
+    return "\n".join(["#pragma once", "", GENERATED_NOTE, "", "// Every API group. A feature includes the groups it uses."]
+                     + includes) + "\n"

@@ -2,9 +2,10 @@
 from cpp_types import cpp_type, category, cap, builder_name, cpp_file, member_type, value_accessor_type
 
 
-def emit_data_header(schema):
+def emit_data_structs(schema, group):
+    """The payloads of a group's classes: only the group's own source reads them."""
     out = []
-    for cls in schema.concrete():
+    for cls in schema.group_classes(group):
         n = cls.cpp_name
         out.append(f"struct {n}::Data final : detail::ValueData {{")
         params = ", ".join(f"{member_type(f, schema)} {f.name}In" for f in cls.fields)
@@ -18,9 +19,7 @@ def emit_data_header(schema):
         out.append("  std::string toString() const override;")
         out.append("};")
         out.append("")
-    includes = ['#include "dorvo/api/model/classes.h"', '#include "dorvo/api/hashing.h"',
-                '#include "dorvo/api/text_form.h"']
-    return cpp_file(includes, "dorvo::api", out, pragma_once=True)
+    return out
 
 
 def emit_data_functions(cls, schema):
@@ -65,14 +64,14 @@ def emit_value_functions(cls, schema):
            f"{b} {n}::toBuilder() const {{", f"  {b} builder;", "  builder.replace(*this);", "  return builder;",
            "}", ""]
     for f in cls.fields:
-        out.append(f"{value_accessor_type(f, schema)} {n}::{f.name}() const {{ return d_->{f.name}; }}")
+        out.append(f"{value_accessor_type(f, schema)} {n}::{f.name}() const {{ return m_d->{f.name}; }}")
     out.append("")
     out.append(f"bool {n}::operator==(const {n}& other) const {{")
-    out.append("  return d_ == other.d_ || d_->equals(*other.d_);")
+    out.append("  return m_d == other.m_d || m_d->equals(*other.m_d);")
     out.append("}")
-    out.append(f"int {n}::hashCode() const {{ return d_->hashCode(); }}")
-    out.append(f"std::string {n}::toString() const {{ return d_->toString(); }}")
-    out.append(f"std::shared_ptr<const detail::ValueData> {n}::payload() const {{ return d_; }}")
+    out.append(f"int {n}::hashCode() const {{ return m_d->hashCode(); }}")
+    out.append(f"std::string {n}::toString() const {{ return m_d->toString(); }}")
+    out.append(f"std::shared_ptr<const detail::ValueData> {n}::payload() const {{ return m_d; }}")
     out.append(f"{n} {n}::fromPayload(const std::shared_ptr<const detail::ValueData>& payload) {{")
     out.append("  if (!payload || payload->className() != kClassName) throw std::bad_cast();")
     out.append(f"  return {n}(std::static_pointer_cast<const Data>(payload));")
@@ -103,7 +102,7 @@ def emit_slot_functions(f, b, schema):
     t = cpp_type(f.type, schema)
     c = category(f)
     C = cap(f.name)
-    slot = f"{f.name}_"
+    slot = f"m_{f.name}"
     if c == "nested":
         nb = builder_name(schema.classes[f.type.name])
         out = unpacking(f"{nb}& {b}::{f.name}()",
@@ -122,8 +121,8 @@ def emit_slot_functions(f, b, schema):
         out = unpacking(f"const std::optional<{t}>& {b}::{f.name}()", f"return {slot};")
         out += unpacking(f"{b}& {b}::set{C}(std::optional<{t}> value)", f"{slot} = std::move(value);", "return *this;")
         return out
-    held = "true" if f.required else f"held_->d_->{f.name}.has_value()"
-    out.append(f"bool {b}::has{C}() const {{ return held_ ? {held} : {filled}; }}")
+    held = "true" if f.required else f"m_held->m_d->{f.name}.has_value()"
+    out.append(f"bool {b}::has{C}() const {{ return m_held ? {held} : {filled}; }}")
     return out
 
 
@@ -134,23 +133,23 @@ def emit_builder_functions(cls, schema):
            f"{b}& {b}::operator=({b}&&) noexcept = default;", ""]
     # unpack
     out.append(f"void {b}::unpack() {{")
-    out.append("  if (!held_) return;")
-    out.append("  const auto& d = *held_->d_;")
+    out.append("  if (!m_held) return;")
+    out.append("  const auto& d = *m_held->m_d;")
     for f in cls.fields:
         c = category(f)
         if c == "nested":
             nb = builder_name(schema.classes[f.type.name])
             if f.required:
-                out.append(f"  {f.name}_ = std::make_unique<{nb}>();")
-                out.append(f"  {f.name}_->replace(d.{f.name});")
+                out.append(f"  m_{f.name} = std::make_unique<{nb}>();")
+                out.append(f"  m_{f.name}->replace(d.{f.name});")
             else:
                 out.append(f"  if (d.{f.name}) {{")
-                out.append(f"    {f.name}_ = std::make_unique<{nb}>();")
-                out.append(f"    {f.name}_->replace(*d.{f.name});")
+                out.append(f"    m_{f.name} = std::make_unique<{nb}>();")
+                out.append(f"    m_{f.name}->replace(*d.{f.name});")
                 out.append("  }")
         else:
-            out.append(f"  {f.name}_ = d.{f.name};")
-    out.append("  held_.reset();")
+            out.append(f"  m_{f.name} = d.{f.name};")
+    out.append("  m_held.reset();")
     out.append("}")
     out.append("")
     for f in cls.fields:
@@ -158,9 +157,9 @@ def emit_builder_functions(cls, schema):
         out.append("")
     # replace / update / build
     out.append(f"{b}& {b}::replace(const {n}& value) {{")
-    out.append("  held_ = value;")
+    out.append("  m_held = value;")
     for f in cls.fields:
-        out.append(f"  {f.name}_.reset();")
+        out.append(f"  m_{f.name}.reset();")
     out.append("  return *this;")
     out.append("}")
     out.append(f"{b}& {b}::update(const std::function<void({b}&)>& fn) {{")
@@ -180,7 +179,7 @@ def emit_builder_functions(cls, schema):
         c = category(f)
         if c == "scalar" and f.required:
             used_error = True
-            out.append(f"  if (!{f.name}_) {{")
+            out.append(f"  if (!m_{f.name}) {{")
             out.append("    error.kind = detail::BuildError::Kind::MissingField;")
             out.append(f'    error.message = MissingRequiredFieldError::text({n}::kClassName, "{f.name}");')
             out.append("    return false;")
@@ -189,12 +188,12 @@ def emit_builder_functions(cls, schema):
             used_error = True
             nb = builder_name(schema.classes[f.type.name])
             if f.required:
-                out.append(f"  if (!{f.name}_) {f.name}_ = std::make_unique<{nb}>();")
-                out.append(f"  if (!{f.name}_->tryBuild(error)) return false;")
+                out.append(f"  if (!m_{f.name}) m_{f.name} = std::make_unique<{nb}>();")
+                out.append(f"  if (!m_{f.name}->tryBuild(error)) return false;")
             else:
-                out.append(f"  if ({f.name}_ && !{f.name}_->tryBuild(error)) return false;")
+                out.append(f"  if (m_{f.name} && !m_{f.name}->tryBuild(error)) return false;")
         elif c == "collection" and f.required:
-            out.append(f"  if (!{f.name}_) {f.name}_.emplace();")
+            out.append(f"  if (!m_{f.name}) m_{f.name}.emplace();")
     if not used_error:
         out.append("  (void)error;")
     out.append("  return true;")
@@ -209,10 +208,10 @@ def emit_builder_functions(cls, schema):
     for f in nested:
         nb = builder_name(schema.classes[f.type.name])
         if f.required:
-            out.append(f"  if (!{f.name}_) {f.name}_ = std::make_unique<{nb}>();")
-            cond = f"!{f.name}_->tryBuild(inner)"
+            out.append(f"  if (!m_{f.name}) m_{f.name} = std::make_unique<{nb}>();")
+            cond = f"!m_{f.name}->tryBuild(inner)"
         else:
-            cond = f"{f.name}_ && !{f.name}_->tryBuild(inner)"
+            cond = f"m_{f.name} && !m_{f.name}->tryBuild(inner)"
         out.append(f"  if ({cond}) {{")
         out.append("    error.kind = detail::BuildError::Kind::NestedBuilder;")
         out.append(f'    error.message = NestedBuilderError::text({n}::kClassName, "{f.name}", inner.message);')
@@ -221,7 +220,7 @@ def emit_builder_functions(cls, schema):
     out.append("}")
     out.append("")
     out.append(f"std::optional<{n}> {b}::tryBuild(detail::BuildError& error) {{")
-    out.append("  if (held_) return held_;")
+    out.append("  if (m_held) return m_held;")
     out.append("  if (!checkSlots(error)) {")
     out.append("    explainFailure(error);")
     out.append("    return std::nullopt;")
@@ -231,17 +230,17 @@ def emit_builder_functions(cls, schema):
         c = category(f)
         if c == "nested":
             if f.required:
-                args.append(f"*{f.name}_->tryBuild(error)")
+                args.append(f"*m_{f.name}->tryBuild(error)")
             else:
-                args.append(f"{f.name}_ ? {f.name}_->tryBuild(error) : std::optional<{cpp_type(f.type, schema)}>()")
+                args.append(f"m_{f.name} ? m_{f.name}->tryBuild(error) : std::optional<{cpp_type(f.type, schema)}>()")
         elif f.required:
-            args.append(f"std::move(*{f.name}_)")
+            args.append(f"std::move(*m_{f.name})")
         else:
-            args.append(f"std::move({f.name}_)")
-    out.append(f"  held_ = {n}(std::make_shared<const {n}::Data>({', '.join(args)}));")
+            args.append(f"std::move(m_{f.name})")
+    out.append(f"  m_held = {n}(std::make_shared<const {n}::Data>({', '.join(args)}));")
     for f in cls.fields:
-        out.append(f"  {f.name}_.reset();")
-    out.append("  return held_;")
+        out.append(f"  m_{f.name}.reset();")
+    out.append("  return m_held;")
     out.append("}")
     out.append("")
     return out
@@ -262,19 +261,20 @@ def emit_base_functions(base, schema):
             out.append(f"        if (v.{f.name}()) b.set{C}(*v.{f.name}());")
         else:
             out.append(f"        b.set{C}(v.{f.name}());")
-    out += ["      });", "    }", "  }, value_);", "}", ""]
+    out += ["      });", "    }", "  }, m_value);", "}", ""]
     return out
 
 
 def emit_model_source(schema, group):
-    out = []
-    for cls in schema.concrete():
-        if cls.file != group:
-            continue
+    from emit_model_header import model_header
+    out = emit_data_structs(schema, group)
+    for cls in schema.group_classes(group):
         out += emit_data_functions(cls, schema)
         out += emit_value_functions(cls, schema)
         out += emit_builder_functions(cls, schema)
     for base in schema.bases.values():
         if base.file == group:
             out += emit_base_functions(base, schema)
-    return cpp_file(['#include "model_data.h"', "", "#include <typeinfo>"], "dorvo::api", out)
+    includes = [f'#include "{model_header(group)}"', "", "#include <typeinfo>", "",
+                '#include "dorvo/api/hashing.h"', '#include "dorvo/api/text_form.h"']
+    return cpp_file(includes, "dorvo::api", out)

@@ -6,13 +6,14 @@ Writes a file only when its content changed, so unchanged outputs do not trigger
 """
 import argparse
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import schema as schema_module  # noqa: E402
-from emit_model_header import emit_enums, emit_classes_header  # noqa: E402
-from emit_model_source import emit_data_header, emit_model_source  # noqa: E402
+from emit_model_header import emit_group_header, emit_classes_header, model_header  # noqa: E402
+from emit_model_source import emit_model_source  # noqa: E402
 
 CPP_KEYWORDS = {"class", "default", "delete", "new", "operator", "namespace", "template", "union", "private",
                 "public", "protected", "register", "switch", "case", "for", "while", "do", "if", "else", "return",
@@ -21,6 +22,10 @@ CPP_KEYWORDS = {"class", "default", "delete", "new", "operator", "namespace", "t
 RESERVED_MEMBERS = {"create", "rebuild", "toBuilder", "build", "tryBuild", "replace", "update", "identical",
                     "payload", "fromPayload", "memberTypes", "of", "is", "get", "hashCode", "toString", "unpack",
                     "checkSlots", "explainFailure", "Data", "Builder", "toDefault", "className"}
+# Builders keep their held value in m_held beside one m_<field> slot per field.
+RESERVED_FIELDS = {"held"}
+# Group names become header and function names; these would collide with the umbrella headers.
+RESERVED_GROUPS = {"classes", "codecs", "registry", "codec"}
 
 
 def write_if_changed(path, text):
@@ -34,9 +39,13 @@ def write_if_changed(path, text):
 
 
 def check_names(schema):
+    for group in schema.files:
+        if not re.fullmatch(r"[a-z][a-z0-9_]*", group) or group in RESERVED_GROUPS:
+            raise schema_module.SchemaError(f"{group}.json: a schema file name must be lower_case and not one of "
+                                            f"{', '.join(sorted(RESERVED_GROUPS))}")
     for cls in list(schema.classes.values()) + list(schema.bases.values()):
         for field in cls.fields:
-            if field.name in CPP_KEYWORDS or field.name in RESERVED_MEMBERS:
+            if field.name in CPP_KEYWORDS or field.name in RESERVED_MEMBERS or field.name in RESERVED_FIELDS:
                 raise schema_module.SchemaError(f"{cls.name}.{field.name}: name collides with C++ or the model API")
     for name, values in schema.enums.items():
         for value in values:
@@ -46,10 +55,9 @@ def check_names(schema):
 
 def outputs(part, schema):
     if part == "model":
-        files = {"include/dorvo/api/model/enums.h": emit_enums(schema),
-                 "include/dorvo/api/model/classes.h": emit_classes_header(schema),
-                 "src/model_data.h": emit_data_header(schema)}
+        files = {"include/dorvo/api/model/classes.h": emit_classes_header(schema)}
         for group in schema.files:
+            files[f"include/{model_header(group)}"] = emit_group_header(schema, group)
             files[f"src/model_{group}.cpp"] = emit_model_source(schema, group)
         return files
     if part == "testing":
@@ -58,11 +66,15 @@ def outputs(part, schema):
         return {"include/dorvo/api/testing/typed_dispatch.h": emit_testing_header(schema),
                 "src/typed_dispatch.cpp": emit_testing_source(schema),
                 "samples.json": emit_samples(schema)}
-    from emit_codecs import emit_codecs_header, emit_codecs_source, emit_registry_tables
+    from emit_codecs import (codecs_header, emit_codecs_header, emit_codecs_source, emit_group_codecs_header,
+                             emit_group_registry, emit_registry_groups_header, emit_registry_tables)
     files = {"include/dorvo/api/serialization/codecs.h": emit_codecs_header(schema),
+             "src/registry_groups.h": emit_registry_groups_header(schema),
              "src/registry_tables.cpp": emit_registry_tables(schema)}
     for group in schema.files:
+        files[f"include/{codecs_header(group)}"] = emit_group_codecs_header(schema, group)
         files[f"src/codecs_{group}.cpp"] = emit_codecs_source(schema, group)
+        files[f"src/registry_{group}.cpp"] = emit_group_registry(schema, group)
     return files
 
 

@@ -67,13 +67,44 @@ class ClassDef:
 class Schema:
     def __init__(self):
         self.enums = {}  # name -> values (declaration order)
+        self.enum_files = {}  # enum name -> the group (schema file name without .json) that defines it
         self.classes = {}  # name -> ClassDef (plain classes, wrappers, default classes)
         self.bases = {}  # name -> ClassDef of kind base
         self.order = []  # class names in schema order
         self.files = []
+        self.dependencies = {}  # group -> the other groups it names
 
     def concrete(self):
         return [self.classes[n] for n in self.order]
+
+    def group_classes(self, group):
+        return [c for c in self.concrete() if c.file == group]
+
+    def group_enums(self, group):
+        return [name for name in self.enums if self.enum_files[name] == group]
+
+    def group_bases(self, group):
+        return [b for b in self.bases.values() if b.file == group]
+
+    def group_dependencies(self, group):
+        """The other groups whose classes or enums the group's classes name (field types, one-of
+        members, base variants), in schema file order."""
+        return [g for g in self.files if g in self.dependencies.get(group, set())]
+
+    def groups_in_include_order(self):
+        """Every group after the groups it depends on."""
+        done = []
+
+        def visit(group):
+            if group in done:
+                return
+            for dep in self.group_dependencies(group):
+                visit(dep)
+            done.append(group)
+
+        for group in self.files:
+            visit(group)
+        return done
 
 
 def parse_type(text, schema, where):
@@ -108,6 +139,7 @@ def load(schema_dir):
             if len(set(enum["values"])) != len(enum["values"]) or not enum["values"]:
                 raise SchemaError(f"{name}: enum {enum['name']} has empty or repeated values")
             schema.enums[enum["name"]] = list(enum["values"])
+            schema.enum_files[enum["name"]] = schema.files[-1]
         for raw in data.get("classes", []):
             raw_classes.append(ClassDef(raw, name))
     for cls in raw_classes:
@@ -176,6 +208,46 @@ def _resolve(schema):
         for variant in base.variants:
             if variant not in schema.classes or schema.classes[variant].base != base.name:
                 raise SchemaError(f"{base.name}: variant {variant} does not name it as its base")
+    _group_dependencies(schema)
+
+
+def _group_of_type(t, schema):
+    while t.kind in ("list", "set", "map"):
+        t = t.element
+    if t.kind == "class":
+        return schema.classes[t.name].file
+    if t.kind == "enum":
+        return schema.enum_files[t.name]
+    return None
+
+
+def _group_dependencies(schema):
+    """Each group's header includes the headers of the groups it names, so the groups must not
+    name each other in a cycle."""
+    deps = {group: set() for group in schema.files}
+    for cls in list(schema.classes.values()) + list(schema.bases.values()):
+        named = [_group_of_type(f.type, schema) for f in cls.fields if f.type.kind != "oneof"]
+        named += [schema.classes[m].file for m in cls.members]
+        named += [schema.classes[v].file for v in cls.variants]
+        for group in named:
+            if group is not None and group != cls.file:
+                deps[cls.file].add(group)
+    schema.dependencies = deps
+    state = {}
+
+    def visit(group, path):
+        if state.get(group) == "done":
+            return
+        if state.get(group) == "open":
+            cycle = path[path.index(group):] + [group]
+            raise SchemaError("schema files name each other in a cycle: " + " -> ".join(cycle))
+        state[group] = "open"
+        for dep in sorted(deps[group]):
+            visit(dep, path + [group])
+        state[group] = "done"
+
+    for group in schema.files:
+        visit(group, [])
 
 
 if __name__ == "__main__":

@@ -117,9 +117,9 @@ DateTime DateTime::nowUtc() {
 }
 
 DateTime::Fields DateTime::fields() const {
-  std::int64_t seconds = floorDiv(micros_, kMicrosPerSecond);
-  const std::int64_t sub = micros_ - seconds * kMicrosPerSecond;
-  if (!utc_) seconds += localOffsetAt(seconds);
+  std::int64_t seconds = floorDiv(m_micros, kMicrosPerSecond);
+  const std::int64_t sub = m_micros - seconds * kMicrosPerSecond;
+  if (!m_utc) seconds += localOffsetAt(seconds);
   const std::int64_t days = floorDiv(seconds, kSecondsPerDay);
   const std::int64_t secOfDay = seconds - days * kSecondsPerDay;
   Fields f{};
@@ -142,7 +142,7 @@ int DateTime::millisecond() const { return fields().millisecond; }
 int DateTime::microsecond() const { return fields().microsecond; }
 
 std::string DateTime::toIso8601String() const {
-  if (!utc_) throw std::invalid_argument("Must be in utc for serialization.");
+  if (!m_utc) throw std::invalid_argument("Must be in utc for serialization.");
   const Fields f = fields();
   std::string out = yearText(f.year);
   out += '-' + padded(f.month, 2) + '-' + padded(f.day, 2) + 'T' + padded(f.hour, 2) + ':' +
@@ -158,17 +158,17 @@ std::string DateTime::toString() const {
   out += '-' + padded(f.month, 2) + '-' + padded(f.day, 2) + ' ' + padded(f.hour, 2) + ':' +
          padded(f.minute, 2) + ':' + padded(f.second, 2) + '.' + padded(f.millisecond, 3);
   if (f.microsecond != 0) out += padded(f.microsecond, 3);
-  if (utc_) out += 'Z';
+  if (m_utc) out += 'Z';
   return out;
 }
 
 int DateTime::compareTo(const DateTime& other) const {
-  return micros_ < other.micros_ ? -1 : (micros_ > other.micros_ ? 1 : 0);
+  return m_micros < other.m_micros ? -1 : (m_micros > other.m_micros ? 1 : 0);
 }
 
 int DateTime::hashCode() const {
-  const auto bits = static_cast<std::uint64_t>(micros_);
-  return static_cast<int>((bits ^ (bits >> 32)) & 0x3fffffff) ^ (utc_ ? 1 : 0);
+  const auto bits = static_cast<std::uint64_t>(m_micros);
+  return static_cast<int>((bits ^ (bits >> 32)) & 0x3fffffff) ^ (m_utc ? 1 : 0);
 }
 
 DateTime DateTime::parse(std::string_view text) {
@@ -178,7 +178,7 @@ DateTime DateTime::parse(std::string_view text) {
 }
 
 std::string Date::toString() const {
-  return std::to_string(year_) + '-' + padded(month_, 2) + '-' + padded(day_, 2);
+  return std::to_string(m_year) + '-' + padded(m_month, 2) + '-' + padded(m_day, 2);
 }
 
 namespace detail {

@@ -23,19 +23,19 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 class Cursor {
  public:
-  Cursor(std::string_view text, std::size_t pos) : text_(text), pos_(pos) {}
-  bool atEnd() const { return pos_ == text_.size(); }
-  char peek() const { return atEnd() ? '\0' : text_[pos_]; }
+  Cursor(std::string_view text, std::size_t pos) : m_text(text), m_pos(pos) {}
+  bool atEnd() const { return m_pos == m_text.size(); }
+  char peek() const { return atEnd() ? '\0' : m_text[m_pos]; }
   bool take(char c) {
     if (peek() != c) return false;
-    ++pos_;
+    ++m_pos;
     return true;
   }
   // Exactly two digits.
   bool twoDigits(std::int64_t& out) {
-    if (pos_ + 2 > text_.size() || !isDigit(text_[pos_]) || !isDigit(text_[pos_ + 1])) return false;
-    out = (text_[pos_] - '0') * 10 + (text_[pos_ + 1] - '0');
-    pos_ += 2;
+    if (m_pos + 2 > m_text.size() || !isDigit(m_text[m_pos]) || !isDigit(m_text[m_pos + 1])) return false;
+    out = (m_text[m_pos] - '0') * 10 + (m_text[m_pos + 1] - '0');
+    m_pos += 2;
     return true;
   }
   // One or more digits; the first six give the microseconds.
@@ -44,17 +44,17 @@ class Cursor {
     micros = 0;
     int count = 0;
     while (isDigit(peek())) {
-      if (count < 6) micros = micros * 10 + (text_[pos_] - '0');
+      if (count < 6) micros = micros * 10 + (m_text[m_pos] - '0');
       ++count;
-      ++pos_;
+      ++m_pos;
     }
     for (; count < 6; ++count) micros *= 10;
     return true;
   }
 
  private:
-  std::string_view text_;
-  std::size_t pos_;
+  std::string_view m_text;
+  std::size_t m_pos;
 };
 
 struct Parsed {

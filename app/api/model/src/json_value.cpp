@@ -6,17 +6,17 @@ namespace dorvo::api {
 
 using Json = nlohmann::ordered_json;
 
-JsonValue::JsonValue() : json_(std::make_shared<const Json>()) {}
+JsonValue::JsonValue() : m_json(std::make_shared<const Json>()) {}
 
-JsonValue::JsonValue(Json json) : json_(std::make_shared<const Json>(std::move(json))) {}
+JsonValue::JsonValue(Json json) : m_json(std::make_shared<const Json>(std::move(json))) {}
 
 bool JsonValue::operator==(const JsonValue& other) const {
-  return json_ == other.json_ || detail::jsonEquals(*json_, *other.json_);
+  return m_json == other.m_json || detail::jsonEquals(*m_json, *other.m_json);
 }
 
-int JsonValue::hashCode() const { return static_cast<int>(detail::jsonHash(*json_) & 0x3fffffff); }
+int JsonValue::hashCode() const { return static_cast<int>(detail::jsonHash(*m_json) & 0x3fffffff); }
 
-std::string JsonValue::toString() const { return json_->dump(); }
+std::string JsonValue::toString() const { return m_json->dump(); }
 
 namespace detail {
 

@@ -12,22 +12,22 @@ int OneOfTypes::indexOf(std::string_view className) const {
 }
 
 OneOfValue::OneOfValue(const OneOfTypes& types, int index, std::shared_ptr<const detail::ValueData> value)
-    : types_(&types), index_(index), value_(std::move(value)) {
-  if (index < 0 || static_cast<std::size_t>(index) >= types.members.size() || !value_ ||
-      value_->className() != types.members[static_cast<std::size_t>(index)]) {
+    : m_types(&types), m_index(index), m_value(std::move(value)) {
+  if (index < 0 || static_cast<std::size_t>(index) >= types.members.size() || !m_value ||
+      m_value->className() != types.members[static_cast<std::size_t>(index)]) {
     throw std::invalid_argument("OneOfValue member does not match its type list");
   }
 }
 
 bool OneOfValue::operator==(const OneOfValue& other) const {
-  return index_ == other.index_ && *types_ == *other.types_ &&
-         detail::payloadEquals(value_.get(), other.value_.get());
+  return m_index == other.m_index && *m_types == *other.m_types &&
+         detail::payloadEquals(m_value.get(), other.m_value.get());
 }
 
 int OneOfValue::hashCode() const {
   detail::HashCombiner combiner;
-  combiner.add(value_->hashCode());
-  combiner.add(index_);
+  combiner.add(m_value->hashCode());
+  combiner.add(m_index);
   return combiner.finish();
 }
 

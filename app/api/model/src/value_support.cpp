@@ -18,30 +18,30 @@ int& textFormDepth() {
 }
 
 TextFormWriter::TextFormWriter(std::string_view className) {
-  out_.append(className).append(" {\n");
+  m_out.append(className).append(" {\n");
   textFormDepth() += 2;
 }
 
 TextFormWriter::~TextFormWriter() {
-  if (!finished_) textFormDepth() -= 2;
+  if (!m_finished) textFormDepth() -= 2;
 }
 
 void TextFormWriter::beginLine(std::string_view name) {
-  out_.append(static_cast<std::size_t>(textFormDepth()), ' ');
-  out_.append(name).append("=");
+  m_out.append(static_cast<std::size_t>(textFormDepth()), ' ');
+  m_out.append(name).append("=");
 }
 
 void TextFormWriter::rawField(std::string_view name, const std::string& text) {
   beginLine(name);
-  out_.append(text).append(",\n");
+  m_out.append(text).append(",\n");
 }
 
 std::string TextFormWriter::finish() {
   textFormDepth() -= 2;
-  finished_ = true;
-  out_.append(static_cast<std::size_t>(textFormDepth()), ' ');
-  out_ += '}';
-  return std::move(out_);
+  m_finished = true;
+  m_out.append(static_cast<std::size_t>(textFormDepth()), ' ');
+  m_out += '}';
+  return std::move(m_out);
 }
 
 }  // namespace dorvo::api::detail

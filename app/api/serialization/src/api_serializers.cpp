@@ -15,9 +15,9 @@ TypeSpec parameterOf(const TypeSpec& type, std::size_t index) {
 /// Lists ("List") and sets ("Set"): a JSON array, each element through the element's type.
 class SequenceSerializer : public ValueSerializer {
  public:
-  SequenceSerializer(std::string root, std::string wire) : root_(std::move(root)), wire_(std::move(wire)) {}
-  std::vector<std::string> types() const override { return {root_}; }
-  std::string wireName() const override { return wire_; }
+  SequenceSerializer(std::string root, std::string wire) : m_root(std::move(root)), m_wire(std::move(wire)) {}
+  std::vector<std::string> types() const override { return {m_root}; }
+  std::string wireName() const override { return m_wire; }
   std::type_index valueType() const override { return typeid(void); }
   Json serialize(const SerializerRegistry& registry, const std::any& value, const TypeSpec& type) const override {
     auto builder = registry.newBuilder(type);
@@ -37,8 +37,8 @@ class SequenceSerializer : public ValueSerializer {
   }
 
  private:
-  std::string root_;
-  std::string wire_;
+  std::string m_root;
+  std::string m_wire;
 };
 
 /// Maps with text keys ("Map"): a JSON object, each value through the value type.

@@ -14,7 +14,7 @@ std::string typeNameOf(const std::string& root) { return root.substr(0, root.fin
 }  // namespace
 
 bool SerializerRegistry::shapesJson() const {
-  for (const auto& plugin : plugins_) {
+  for (const auto& plugin : m_plugins) {
     if (dynamic_cast<const JsonShapingPlugin*>(plugin.get()) != nullptr) return true;
   }
   return false;
@@ -25,18 +25,18 @@ std::shared_ptr<const Serializer> SerializerRegistry::serializerFor(const TypeSp
 }
 
 std::shared_ptr<const Serializer> SerializerRegistry::serializerForType(const std::string& typeName) const {
-  auto found = byTypeName_.find(typeNameOf(typeName));
-  return found == byTypeName_.end() ? nullptr : found->second;
+  auto found = m_byTypeName.find(typeNameOf(typeName));
+  return found == m_byTypeName.end() ? nullptr : found->second;
 }
 
 std::shared_ptr<const Serializer> SerializerRegistry::serializerForWireName(const std::string& wireName) const {
-  auto found = byWireName_.find(wireName);
-  return found == byWireName_.end() ? nullptr : found->second;
+  auto found = m_byWireName.find(wireName);
+  return found == m_byWireName.end() ? nullptr : found->second;
 }
 
 std::vector<std::shared_ptr<const Serializer>> SerializerRegistry::serializers() const {
   std::vector<std::shared_ptr<const Serializer>> out;
-  for (const auto& [name, serializer] : byWireName_) out.push_back(serializer);
+  for (const auto& [name, serializer] : m_byWireName) out.push_back(serializer);
   return out;
 }
 
@@ -50,8 +50,8 @@ nlohmann::ordered_json SerializerRegistry::serialize(const std::any& value, cons
     return static_cast<const ValueSerializer&>(*serializer).serialize(*this, value, type);
   }
   // Untyped: the value's own serializer, named in the output so that it can be read back.
-  auto found = byType_.find(std::type_index(value.type()));
-  if (found == byType_.end()) {
+  auto found = m_byType.find(std::type_index(value.type()));
+  if (found == m_byType.end()) {
     throw std::logic_error(std::string("No serializer for '") + value.type().name() + "'.");
   }
   const Serializer& own = *found->second;
@@ -135,14 +135,14 @@ std::any SerializerRegistry::deserializeWith(const Serializer& serializer, const
 }
 
 std::unique_ptr<CollectionBuilder> SerializerRegistry::newBuilder(const TypeSpec& type) const {
-  for (const auto& [candidate, factory] : factories_) {
+  for (const auto& [candidate, factory] : m_factories) {
     if (candidate == type) return factory();
   }
   throw std::logic_error("No builder factory for '" + type.toString() + "'.");
 }
 
 bool SerializerRegistry::hasBuilderFactory(const TypeSpec& type) const {
-  for (const auto& entry : factories_) {
+  for (const auto& entry : m_factories) {
     if (entry.first == type) return true;
   }
   return false;
@@ -150,7 +150,7 @@ bool SerializerRegistry::hasBuilderFactory(const TypeSpec& type) const {
 
 SerializerRegistryBuilder SerializerRegistry::toBuilder() const {
   SerializerRegistryBuilder builder;
-  builder.registry_ = *this;
+  builder.m_registry = *this;
   return builder;
 }
 
@@ -159,30 +159,30 @@ SerializerRegistryBuilder& SerializerRegistryBuilder::add(std::shared_ptr<const 
       !dynamic_cast<const ValueSerializer*>(serializer.get())) {
     throw std::invalid_argument("serializer must be an ObjectSerializer or a ValueSerializer");
   }
-  registry_.byWireName_[serializer->wireName()] = serializer;
+  m_registry.m_byWireName[serializer->wireName()] = serializer;
   if (serializer->valueType() != std::type_index(typeid(void))) {
-    registry_.byType_[serializer->valueType()] = serializer;
+    m_registry.m_byType[serializer->valueType()] = serializer;
   }
-  for (const auto& type : serializer->types()) registry_.byTypeName_[typeNameOf(type)] = serializer;
+  for (const auto& type : serializer->types()) m_registry.m_byTypeName[typeNameOf(type)] = serializer;
   return *this;
 }
 
 SerializerRegistryBuilder& SerializerRegistryBuilder::addBuilderFactory(const TypeSpec& type, BuilderFactory factory) {
   for (const TypeSpec& candidate : {type, type.withNullable(!type.nullable)}) {
     bool replaced = false;
-    for (auto& entry : registry_.factories_) {
+    for (auto& entry : m_registry.m_factories) {
       if (entry.first == candidate) {
         entry.second = factory;
         replaced = true;
       }
     }
-    if (!replaced) registry_.factories_.emplace_back(candidate, factory);
+    if (!replaced) m_registry.m_factories.emplace_back(candidate, factory);
   }
   return *this;
 }
 
 SerializerRegistryBuilder& SerializerRegistryBuilder::addPlugin(std::shared_ptr<const SerializerPlugin> plugin) {
-  registry_.plugins_.push_back(std::move(plugin));
+  m_registry.m_plugins.push_back(std::move(plugin));
   return *this;
 }
 

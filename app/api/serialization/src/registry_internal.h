@@ -99,38 +99,38 @@ template <class C>
 class TypedCollectionBuilder : public CollectionBuilder {
  public:
   void add(std::any element) override {
-    if constexpr (requires { CollectionTraits<C>::add(collection_, std::move(element)); }) {
-      CollectionTraits<C>::add(collection_, std::move(element));
+    if constexpr (requires { CollectionTraits<C>::add(m_collection, std::move(element)); }) {
+      CollectionTraits<C>::add(m_collection, std::move(element));
     } else {
       throw std::logic_error("add on a map builder");
     }
   }
   void put(std::string key, std::any value) override {
-    if constexpr (requires { CollectionTraits<C>::put(collection_, std::move(key), std::move(value)); }) {
-      CollectionTraits<C>::put(collection_, std::move(key), std::move(value));
+    if constexpr (requires { CollectionTraits<C>::put(m_collection, std::move(key), std::move(value)); }) {
+      CollectionTraits<C>::put(m_collection, std::move(key), std::move(value));
     } else {
       throw std::logic_error("put on a list or set builder");
     }
   }
-  void replace(const std::any& collection) override { collection_ = std::any_cast<const C&>(collection); }
+  void replace(const std::any& collection) override { m_collection = std::any_cast<const C&>(collection); }
   std::vector<std::any> elements() const override {
-    if constexpr (requires { CollectionTraits<C>::elements(collection_); }) {
-      return CollectionTraits<C>::elements(collection_);
+    if constexpr (requires { CollectionTraits<C>::elements(m_collection); }) {
+      return CollectionTraits<C>::elements(m_collection);
     } else {
       throw std::logic_error("elements of a map builder");
     }
   }
   std::vector<std::pair<std::string, std::any>> entries() const override {
-    if constexpr (requires { CollectionTraits<C>::entries(collection_); }) {
-      return CollectionTraits<C>::entries(collection_);
+    if constexpr (requires { CollectionTraits<C>::entries(m_collection); }) {
+      return CollectionTraits<C>::entries(m_collection);
     } else {
       throw std::logic_error("entries of a list or set builder");
     }
   }
-  std::any build() const override { return collection_; }
+  std::any build() const override { return m_collection; }
 
  private:
-  C collection_;
+  C m_collection;
 };
 
 template <class C>

@@ -28,13 +28,13 @@ class DateTime {
   static std::optional<DateTime> tryParse(std::string_view text);
 
   /// Microseconds since the epoch of the instant.
-  std::int64_t microsecondsSinceEpoch() const { return micros_; }
+  std::int64_t microsecondsSinceEpoch() const { return m_micros; }
   /// Whether the value was made in UTC.
-  bool isUtc() const { return utc_; }
+  bool isUtc() const { return m_utc; }
   /// The same instant flagged as UTC.
-  DateTime toUtc() const { return {micros_, true}; }
+  DateTime toUtc() const { return {m_micros, true}; }
   /// The same instant flagged as local time.
-  DateTime toLocal() const { return {micros_, false}; }
+  DateTime toLocal() const { return {m_micros, false}; }
 
   /// Calendar year in the value's own zone.
   int year() const;
@@ -67,12 +67,12 @@ class DateTime {
   int hashCode() const;
 
  private:
-  DateTime(std::int64_t micros, bool utc) : micros_(micros), utc_(utc) {}
+  DateTime(std::int64_t micros, bool utc) : m_micros(micros), m_utc(utc) {}
   struct Fields;
   Fields fields() const;
 
-  std::int64_t micros_ = 0;
-  bool utc_ = true;
+  std::int64_t m_micros = 0;
+  bool m_utc = true;
 };
 
 }  // namespace dorvo::api

@@ -16,13 +16,13 @@ class HashCombiner {
  public:
   /// Adds the hash code of the next field in declaration order.
   void add(int fieldHash) {
-    h_ = (h_ + (static_cast<std::uint32_t>(fieldHash) & kMask)) & kMask;
-    h_ = (h_ + ((h_ & 0x7ffff) << 10)) & kMask;
-    h_ ^= h_ >> 6;
+    m_h = (m_h + (static_cast<std::uint32_t>(fieldHash) & kMask)) & kMask;
+    m_h = (m_h + ((m_h & 0x7ffff) << 10)) & kMask;
+    m_h ^= m_h >> 6;
   }
   /// The finished hash code, between 0 and 2^29 - 1.
   int finish() const {
-    std::uint32_t h = h_;
+    std::uint32_t h = m_h;
     h = (h + ((h & 0x3ffffff) << 3)) & kMask;
     h ^= h >> 11;
     h = (h + ((h & 0x3fff) << 15)) & kMask;
@@ -31,7 +31,7 @@ class HashCombiner {
 
  private:
   static constexpr std::uint32_t kMask = 0x1fffffff;
-  std::uint32_t h_ = 0;
+  std::uint32_t m_h = 0;
 };
 
 /// Stable hash of a text (FNV-1a, folded to an int).

@@ -17,7 +17,7 @@ class JsonValue {
   JsonValue(nlohmann::ordered_json json);  // NOLINT(google-explicit-constructor): reads like a JSON literal
 
   /// The held JSON.
-  const nlohmann::ordered_json& json() const { return *json_; }
+  const nlohmann::ordered_json& json() const { return *m_json; }
 
   /// Equal content; object members compare by key regardless of order.
   bool operator==(const JsonValue& other) const;
@@ -27,7 +27,7 @@ class JsonValue {
   std::string toString() const;
 
  private:
-  std::shared_ptr<const nlohmann::ordered_json> json_;
+  std::shared_ptr<const nlohmann::ordered_json> m_json;
 };
 
 namespace detail {

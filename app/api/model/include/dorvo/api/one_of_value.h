@@ -41,11 +41,11 @@ class OneOfValue {
   OneOfValue(const OneOfTypes& types, int index, std::shared_ptr<const detail::ValueData> value);
 
   /// The wrapper's member type list.
-  const OneOfTypes& types() const { return *types_; }
+  const OneOfTypes& types() const { return *m_types; }
   /// Index of the member's class in the list.
-  int index() const { return index_; }
+  int index() const { return m_index; }
   /// Class name of the member.
-  std::string_view typeName() const { return types_->members[static_cast<std::size_t>(index_)]; }
+  std::string_view typeName() const { return m_types->members[static_cast<std::size_t>(m_index)]; }
   /// Whether the member is a T.
   template <class T>
   bool is() const {
@@ -55,22 +55,22 @@ class OneOfValue {
   template <class T>
   T get() const {
     if (!is<T>()) throw std::bad_cast();
-    return T::fromPayload(value_);
+    return T::fromPayload(m_value);
   }
   /// The member's type-erased payload.
-  const std::shared_ptr<const detail::ValueData>& payload() const { return value_; }
+  const std::shared_ptr<const detail::ValueData>& payload() const { return m_value; }
 
   /// Equal member lists, indexes and member values.
   bool operator==(const OneOfValue& other) const;
   /// Combines the member's hash code and the index.
   int hashCode() const;
   /// The member's text form.
-  std::string toString() const { return value_->toString(); }
+  std::string toString() const { return m_value->toString(); }
 
  private:
-  const OneOfTypes* types_;
-  int index_;
-  std::shared_ptr<const detail::ValueData> value_;
+  const OneOfTypes* m_types;
+  int m_index;
+  std::shared_ptr<const detail::ValueData> m_value;
 };
 
 }  // namespace dorvo::api

@@ -33,18 +33,18 @@ class OrderedMap {
       *slot = std::move(value);
       return;
     }
-    entries_.emplace_back(std::move(key), std::move(value));
+    m_entries.emplace_back(std::move(key), std::move(value));
   }
   /// The value of a key, or nullptr.
   const V* find(std::string_view key) const {
-    for (const auto& entry : entries_) {
+    for (const auto& entry : m_entries) {
       if (entry.first == key) return &entry.second;
     }
     return nullptr;
   }
   /// The mutable value of a key, or nullptr.
   V* find(std::string_view key) {
-    for (auto& entry : entries_) {
+    for (auto& entry : m_entries) {
       if (entry.first == key) return &entry.second;
     }
     return nullptr;
@@ -53,29 +53,29 @@ class OrderedMap {
   bool contains(std::string_view key) const { return find(key) != nullptr; }
   /// Removes a key; true when it was present.
   bool erase(std::string_view key) {
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
       if (it->first == key) {
-        entries_.erase(it);
+        m_entries.erase(it);
         return true;
       }
     }
     return false;
   }
   /// Removes every entry.
-  void clear() { entries_.clear(); }
+  void clear() { m_entries.clear(); }
   /// Number of entries.
-  std::size_t size() const { return entries_.size(); }
+  std::size_t size() const { return m_entries.size(); }
   /// Whether the map is empty.
-  bool empty() const { return entries_.empty(); }
+  bool empty() const { return m_entries.empty(); }
   /// Entries in insertion order.
-  const_iterator begin() const { return entries_.begin(); }
+  const_iterator begin() const { return m_entries.begin(); }
   /// End of the entries.
-  const_iterator end() const { return entries_.end(); }
+  const_iterator end() const { return m_entries.end(); }
 
   /// Same keys with equal values, regardless of order.
   bool operator==(const OrderedMap& other) const {
     if (size() != other.size()) return false;
-    for (const auto& [key, value] : entries_) {
+    for (const auto& [key, value] : m_entries) {
       const V* theirs = other.find(key);
       if (theirs == nullptr || !(*theirs == value)) return false;
     }
@@ -84,10 +84,10 @@ class OrderedMap {
   /// Order-insensitive hash.
   int hashCode() const {
     unsigned sum = 0;
-    for (const auto& [key, value] : entries_) {
+    for (const auto& [key, value] : m_entries) {
       sum += static_cast<unsigned>(detail::hashOf(key) ^ detail::hashOf(value));
     }
-    return static_cast<int>(sum ^ static_cast<unsigned>(entries_.size()));
+    return static_cast<int>(sum ^ static_cast<unsigned>(m_entries.size()));
   }
   /// "{key: value, ...}".
   std::string toString() const { return text(false); }
@@ -98,7 +98,7 @@ class OrderedMap {
   std::string text(bool masked) const {
     std::string out = "{";
     bool first = true;
-    for (const auto& [key, value] : entries_) {
+    for (const auto& [key, value] : m_entries) {
       if (!first) out += ", ";
       first = false;
       out += key;
@@ -109,7 +109,7 @@ class OrderedMap {
     return out;
   }
 
-  std::vector<value_type> entries_;
+  std::vector<value_type> m_entries;
 };
 
 }  // namespace dorvo::api

@@ -29,8 +29,8 @@ class OrderedSet {
   bool insert(T element) {
     const int h = detail::hashOf(element);
     if (indexOf(element, h) >= 0) return false;
-    hashes_.push_back(h);
-    items_.push_back(std::move(element));
+    m_hashes.push_back(h);
+    m_items.push_back(std::move(element));
     return true;
   }
   /// Whether an equal element is held.
@@ -39,46 +39,46 @@ class OrderedSet {
   bool erase(const T& element) {
     const int index = indexOf(element, detail::hashOf(element));
     if (index < 0) return false;
-    items_.erase(items_.begin() + index);
-    hashes_.erase(hashes_.begin() + index);
+    m_items.erase(m_items.begin() + index);
+    m_hashes.erase(m_hashes.begin() + index);
     return true;
   }
   /// Removes every element.
   void clear() {
-    items_.clear();
-    hashes_.clear();
+    m_items.clear();
+    m_hashes.clear();
   }
   /// Number of elements.
-  std::size_t size() const { return items_.size(); }
+  std::size_t size() const { return m_items.size(); }
   /// Whether the set is empty.
-  bool empty() const { return items_.empty(); }
+  bool empty() const { return m_items.empty(); }
   /// Elements in insertion order.
-  const_iterator begin() const { return items_.begin(); }
+  const_iterator begin() const { return m_items.begin(); }
   /// End of the elements.
-  const_iterator end() const { return items_.end(); }
+  const_iterator end() const { return m_items.end(); }
   /// The elements as a list, in insertion order.
-  const std::vector<T>& elements() const { return items_; }
+  const std::vector<T>& elements() const { return m_items; }
 
   /// Same elements regardless of order.
   bool operator==(const OrderedSet& other) const {
     if (size() != other.size()) return false;
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-      if (other.indexOf(items_[i], hashes_[i]) < 0) return false;
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+      if (other.indexOf(m_items[i], m_hashes[i]) < 0) return false;
     }
     return true;
   }
   /// Order-insensitive hash: the sum of the element hashes.
   int hashCode() const {
     unsigned sum = 0;
-    for (int h : hashes_) sum += static_cast<unsigned>(h);
-    return static_cast<int>(sum ^ static_cast<unsigned>(items_.size()));
+    for (int h : m_hashes) sum += static_cast<unsigned>(h);
+    return static_cast<int>(sum ^ static_cast<unsigned>(m_items.size()));
   }
   /// "{a, b}" with each element's text form.
   std::string toString() const {
     std::string out = "{";
-    for (std::size_t i = 0; i < items_.size(); ++i) {
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
       if (i > 0) out += ", ";
-      out += detail::textOf(items_[i]);
+      out += detail::textOf(m_items[i]);
     }
     out += '}';
     return out;
@@ -86,14 +86,14 @@ class OrderedSet {
 
  private:
   int indexOf(const T& element, int h) const {
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-      if (hashes_[i] == h && items_[i] == element) return static_cast<int>(i);
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+      if (m_hashes[i] == h && m_items[i] == element) return static_cast<int>(i);
     }
     return -1;
   }
 
-  std::vector<T> items_;
-  std::vector<int> hashes_;
+  std::vector<T> m_items;
+  std::vector<int> m_hashes;
 };
 
 }  // namespace dorvo::api

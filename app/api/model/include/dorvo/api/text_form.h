@@ -36,8 +36,8 @@ class TextFormWriter {
 
  private:
   void beginLine(std::string_view name);
-  std::string out_;
-  bool finished_ = false;
+  std::string m_out;
+  bool m_finished = false;
 };
 
 /// The mask that stands in for a secret in text forms.
@@ -79,8 +79,8 @@ std::string textOf(const std::vector<T>& list) {
 template <class T>
 void TextFormWriter::field(std::string_view name, const T& value) {
   beginLine(name);
-  out_ += textOf(value);
-  out_ += ",\n";
+  m_out += textOf(value);
+  m_out += ",\n";
 }
 
 }  // namespace dorvo::api::detail

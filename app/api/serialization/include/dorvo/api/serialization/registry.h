@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "dorvo/api/serialization/codecs.h"
+#include "dorvo/api/serialization/codec.h"
 #include "dorvo/api/serialization/serializer.h"
 
 namespace dorvo::api {
@@ -76,11 +76,11 @@ class SerializerRegistry {
   std::any readTyped(const nlohmann::ordered_json& json, const TypeSpec& type) const;
   bool shapesJson() const;
 
-  std::unordered_map<std::type_index, std::shared_ptr<const Serializer>> byType_;
-  std::map<std::string, std::shared_ptr<const Serializer>> byWireName_;
-  std::map<std::string, std::shared_ptr<const Serializer>> byTypeName_;
-  std::vector<std::pair<TypeSpec, BuilderFactory>> factories_;
-  std::vector<std::shared_ptr<const SerializerPlugin>> plugins_;
+  std::unordered_map<std::type_index, std::shared_ptr<const Serializer>> m_byType;
+  std::map<std::string, std::shared_ptr<const Serializer>> m_byWireName;
+  std::map<std::string, std::shared_ptr<const Serializer>> m_byTypeName;
+  std::vector<std::pair<TypeSpec, BuilderFactory>> m_factories;
+  std::vector<std::shared_ptr<const SerializerPlugin>> m_plugins;
 };
 
 /// Collects serializers, factories and plugins, then builds a registry.
@@ -94,11 +94,11 @@ class SerializerRegistryBuilder {
   /// Appends a plugin.
   SerializerRegistryBuilder& addPlugin(std::shared_ptr<const SerializerPlugin> plugin);
   /// The immutable registry.
-  SerializerRegistry build() const { return registry_; }
+  SerializerRegistry build() const { return m_registry; }
 
  private:
   friend class SerializerRegistry;
-  SerializerRegistry registry_;
+  SerializerRegistry m_registry;
 };
 
 /// Every API value class and enum (the first layer).
