@@ -133,7 +133,8 @@ int main(int argc, char **argv)
 {
     QTEST_SET_MAIN_SOURCE_PATH
     QuickTestSetup setup;
-    const int failures = quick_test_main_with_setup(argc, argv, "dorvo", QUICK_TEST_SOURCE_DIR, &setup);
+    // The test folder arrives as -input at run time: a path compiled in would differ per checkout.
+    const int failures = quick_test_main_with_setup(argc, argv, "dorvo", nullptr, &setup);
     WarningRecorder::instance().uninstall();
     const qsizetype warnings = WarningRecorder::instance().report();
     if (warnings > 0)
