@@ -55,7 +55,7 @@ QCoro::Task<void> ChannelCrashReportingClient::close()
     co_await callPlugin(m_messenger, kChannel, QStringLiteral("close"));
 }
 
-QCoro::Task<QString> ChannelCrashReportingClient::captureEvent(CrashEvent event)
+QCoro::Task<QString> ChannelCrashReportingClient::captureEvent(CrashReportEvent event)
 {
     EncodableMap args{{"message", event.message},     {"level", event.level},
                       {"logger", event.logger},       {"exceptionType", event.exceptionType},
@@ -83,7 +83,7 @@ QCoro::Task<void> ChannelCrashReportingClient::addBreadcrumb(CrashBreadcrumb bre
     co_await callPlugin(m_messenger, kChannel, QStringLiteral("addBreadcrumb"), std::move(args));
 }
 
-QCoro::Task<void> ChannelCrashReportingClient::setUser(std::optional<CrashUser> user)
+QCoro::Task<void> ChannelCrashReportingClient::setUser(std::optional<CrashReportUser> user)
 {
     const EncodableValue args =
         user ? EncodableValue(EncodableMap{{"id", user->id}, {"email", user->email}, {"name", user->name}})

@@ -50,13 +50,13 @@ TEST_F(ServiceClientsTest, DefaultSettingsSendNothing)
     // What an unconfigured build starts with: no DSN, no analytics key, no update feed.
     EXPECT_TRUE(defaultUpdateFeedUrl().isEmpty());
     EXPECT_FALSE(test::runTask(m_crash.start(configureCrashReporting(QString()))));
-    CrashEvent event;
+    CrashReportEvent event;
     event.message = QStringLiteral("boom");
     EXPECT_TRUE(test::runTask(m_crash.captureEvent(event)).isEmpty());
     CrashBreadcrumb crumb;
     crumb.message = QStringLiteral("crumb");
     test::runTask(m_crash.addBreadcrumb(crumb));
-    test::runTask(m_crash.setUser(CrashUser{QStringLiteral("u1"), {}, {}}));
+    test::runTask(m_crash.setUser(CrashReportUser{QStringLiteral("u1"), {}, {}}));
     CrashFeedback feedback;
     feedback.message = QStringLiteral("hello");
     EXPECT_TRUE(test::runTask(m_crash.captureFeedback(feedback)).isEmpty());
@@ -78,10 +78,10 @@ TEST_F(ServiceClientsTest, CrashEventRoundTrip)
     const CrashReportingOptions options = configureCrashReporting(m_services.dsn(), QStringLiteral("1.4.0+57"));
     EXPECT_EQ(options.environment, QStringLiteral("prod"));
     ASSERT_TRUE(test::runTask(m_crash.start(options)));
-    test::runTask(m_crash.setUser(CrashUser{QStringLiteral("u-1"), QStringLiteral("ada@example.invalid"), QStringLiteral("Ada")}));
+    test::runTask(m_crash.setUser(CrashReportUser{QStringLiteral("u-1"), QStringLiteral("ada@example.invalid"), QStringLiteral("Ada")}));
     test::runTask(m_crash.addNavigationBreadcrumb(QStringLiteral("/chat"), QStringLiteral("/files?sort=name"),
                                                   QStringLiteral("push")));
-    CrashEvent event;
+    CrashReportEvent event;
     event.message = QStringLiteral("Request failed");
     event.level = QStringLiteral("fatal");
     event.timestamp = QDateTime::fromMSecsSinceEpoch(1797000001234, Qt::UTC);

@@ -33,7 +33,7 @@ struct CrashResponseContext {
 };
 
 /// One crash-reporting event.
-struct CrashEvent {
+struct CrashReportEvent {
     QString message;
     QString level = QStringLiteral("error");  ///< debug, info, warning, error or fatal
     QString logger;
@@ -55,7 +55,7 @@ struct CrashBreadcrumb {
 };
 
 /// The user that crash reports are about.
-struct CrashUser {
+struct CrashReportUser {
     QString id;
     QString email;
     QString name;
@@ -78,11 +78,11 @@ public:
     /// Stops reporting and forgets the scope.
     virtual QCoro::Task<void> close() = 0;
     /// Sends an event; its id, or empty when reporting is off.
-    virtual QCoro::Task<QString> captureEvent(CrashEvent event) = 0;
+    virtual QCoro::Task<QString> captureEvent(CrashReportEvent event) = 0;
     /// Adds a breadcrumb to the scope.
     virtual QCoro::Task<void> addBreadcrumb(CrashBreadcrumb breadcrumb) = 0;
     /// Sets the scope's user; none clears it.
-    virtual QCoro::Task<void> setUser(std::optional<CrashUser> user) = 0;
+    virtual QCoro::Task<void> setUser(std::optional<CrashReportUser> user) = 0;
     /// Sends user feedback; its id, or empty when reporting is off.
     virtual QCoro::Task<QString> captureFeedback(CrashFeedback feedback) = 0;
     /// Records a move between two app locations (the router's navigation observer).
@@ -97,9 +97,9 @@ public:
 
     QCoro::Task<bool> start(CrashReportingOptions options) override;
     QCoro::Task<void> close() override;
-    QCoro::Task<QString> captureEvent(CrashEvent event) override;
+    QCoro::Task<QString> captureEvent(CrashReportEvent event) override;
     QCoro::Task<void> addBreadcrumb(CrashBreadcrumb breadcrumb) override;
-    QCoro::Task<void> setUser(std::optional<CrashUser> user) override;
+    QCoro::Task<void> setUser(std::optional<CrashReportUser> user) override;
     QCoro::Task<QString> captureFeedback(CrashFeedback feedback) override;
     QCoro::Task<void> addNavigationBreadcrumb(QString from, QString to, QString action) override;
 

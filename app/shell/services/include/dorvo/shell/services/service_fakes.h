@@ -17,9 +17,9 @@ namespace dorvo::shell {
 class FakeCrashReportingClient final : public CrashReportingClient {
 public:
     bool started = false;
-    QList<CrashEvent> events;
+    QList<CrashReportEvent> events;
     QList<CrashBreadcrumb> breadcrumbs;
-    std::optional<CrashUser> user;
+    std::optional<CrashReportUser> user;
     QList<CrashFeedback> feedback;
 
     QCoro::Task<bool> start(CrashReportingOptions options) override
@@ -32,7 +32,7 @@ public:
         started = false;
         co_return;
     }
-    QCoro::Task<QString> captureEvent(CrashEvent event) override
+    QCoro::Task<QString> captureEvent(CrashReportEvent event) override
     {
         if (!started)
             co_return QString();
@@ -45,7 +45,7 @@ public:
             breadcrumbs.append(breadcrumb);
         co_return;
     }
-    QCoro::Task<void> setUser(std::optional<CrashUser> newUser) override
+    QCoro::Task<void> setUser(std::optional<CrashReportUser> newUser) override
     {
         if (started)
             user = newUser;
