@@ -34,13 +34,14 @@ Rectangle {
         spacing: 0
 
         Item { implicitHeight: 20 }
-        AsyncButton { objectName: "textButton"; type: "text"; text: "Text"; pressAction: () => {} }
-        AsyncButton { objectName: "showModal"; text: "Show Modal"; pressAction: () => page.openSampleSheet() }
-        AsyncButton { objectName: "sendButton"; type: "outlined"; text: "Send"; pressAction: () => {} }
+        AsyncButton { objectName: "textButton"; Layout.alignment: Qt.AlignHCenter; type: "text"; text: "Text"; pressAction: () => {} }
+        AsyncButton { objectName: "showModal"; Layout.alignment: Qt.AlignHCenter; text: "Show Modal"; pressAction: () => page.openSampleSheet() }
+        AsyncButton { objectName: "sendButton"; Layout.alignment: Qt.AlignHCenter; type: "outlined"; text: "Send"; pressAction: () => {} }
         Item { implicitHeight: 20 }
         AsyncButton {
             id: selectButton
             objectName: "selectFiles"
+            Layout.alignment: Qt.AlignHCenter
             type: "outlined"
             text: page.texts.selectFiles
             pressAction: () => Modals.showActionMenu(selectButton, selectMenu.entries, KitUtils.viewBottomLeft(selectButton))

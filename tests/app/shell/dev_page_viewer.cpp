@@ -55,8 +55,8 @@ int main(int argc, char **argv)
 
     QQuickView view;
     auto *texts = new dorvo::shell::AppTexts(dorvo::shell::lookupAppLocalizations(parser.value(language)), &view);
-    dorvo::shell::applyTextsToQml(*view.engine(), texts->localizations());
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    dorvo::shell::applyTextsToQml(*view.engine(), texts->localizations());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setInitialProperties({{QStringLiteral("texts"), QVariant::fromValue(texts)}});
     view.setSource(QUrl(QStringLiteral("qrc:/Dorvo/Shell/Dev/DeveloperPage.qml")));
@@ -69,6 +69,8 @@ int main(int argc, char **argv)
                             .toUtf8(),
                         QUrl());
     std::unique_ptr<QObject> themeMode(themeSetter.create());
+    if (!themeMode)
+        qWarning().noquote() << themeSetter.errorString();
     view.resize(parser.value(width).toInt(), parser.value(height).toInt());
     view.setTitle(QStringLiteral("Developer page"));
     view.show();
