@@ -2,6 +2,8 @@
 #include <dorvo/shell/texts.h>
 
 #include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -115,6 +117,31 @@ TEST_F(DeveloperPageTest, ColumnInOrderWithTheMenuButtonInTheLanguage)
         EXPECT_EQ(select->property("text").toString(), QString::fromUtf8(label));
         EXPECT_EQ(text->property("text").toString(), QStringLiteral("Text"));
     }
+    EXPECT_TRUE(m_warnings->isEmpty()) << m_warnings->join(QLatin1Char('\n')).toStdString();
+}
+
+QVariant evaluate(QQuickItem *root, const QString &expression)
+{
+    QQmlExpression script(qmlContext(root), root, expression);
+    const QVariant value = script.evaluate();
+    EXPECT_FALSE(script.hasError()) << script.error().toString().toStdString();
+    return value;
+}
+
+TEST_F(DeveloperPageTest, SampleSheetOpensAndCancelReturnsToThePage)
+{
+    m_window.resize(900, 700);
+    m_window.show();
+    QQuickItem *root = load(QStringLiteral("en"));
+    ASSERT_TRUE(root);
+    QMetaObject::invokeMethod(root, "openSampleSheet");
+    ASSERT_EQ(evaluate(root, QStringLiteral("Modals.openSheets.length")).toInt(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return evaluate(root, QStringLiteral("Modals.openSheets[0].opened")).toBool(); }));
+    EXPECT_EQ(evaluate(root, QStringLiteral("Modals.openSheets[0].currentPage.title")).toString(), QStringLiteral("Chat"));
+
+    evaluate(root, QStringLiteral("Modals.openSheets[0].currentPage.cancelButton.pressAction()"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return evaluate(root, QStringLiteral("Modals.openSheets.length")).toInt() == 0; }));
+    EXPECT_TRUE(root->isVisible());
     EXPECT_TRUE(m_warnings->isEmpty()) << m_warnings->join(QLatin1Char('\n')).toStdString();
 }
 
