@@ -1,5 +1,6 @@
 #include <dorvo/engine/binary_messenger.h>
 #include <dorvo/engine/engine_api.h>
+#include <dorvo/shell/desktop/engine_services.h>
 #include <dorvo/ui_kit/theme.h>
 
 #include <QQmlComponent>
@@ -7,6 +8,8 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QLoggingCategory>
+
+#include <memory>
 
 #include "app_modules.h"
 
@@ -25,6 +28,8 @@ extern "C" Q_DECL_EXPORT int dorvo_app_main(dorvo::engine::EngineApi *api)
     dorvo::ui_kit::initUiKit();
     QQmlEngine *engine = api->qmlEngine();
     engine->addImportPath(QStringLiteral("qrc:/"));
+    // Views reach the engine's channels through the services of their own engine.
+    dorvo::shell::EngineServices::install(*engine, std::make_unique<dorvo::shell::EngineServices>(api->messenger()));
 
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Dorvo/Shell/Main.qml")));
     QObject *root = component.create();

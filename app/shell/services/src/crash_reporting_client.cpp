@@ -55,14 +55,14 @@ QCoro::Task<void> ChannelCrashReportingClient::close()
     co_await callPlugin(m_messenger, kChannel, QStringLiteral("close"));
 }
 
-QCoro::Task<QString> ChannelCrashReportingClient::captureEvent(CrashEventMessage event)
+QCoro::Task<QString> ChannelCrashReportingClient::captureEvent(CrashReportEvent event)
 {
     EncodableMap args{{"message", event.message},     {"level", event.level},
                       {"logger", event.logger},       {"exceptionType", event.exceptionType},
                       {"exception", event.exception}, {"stackTrace", event.stackTrace},
                       {"timestamp", millis(event.timestamp)}};
     if (event.response) {
-        const CrashResponseMessage &response = *event.response;
+        const CrashResponseContext &response = *event.response;
         args.insert("response", EncodableMap{{"method", response.method},
                                              {"path", response.path},
                                              {"statusCode", response.statusCode},
@@ -72,7 +72,7 @@ QCoro::Task<QString> ChannelCrashReportingClient::captureEvent(CrashEventMessage
     co_return textOrEmpty(co_await callPlugin(m_messenger, kChannel, QStringLiteral("captureEvent"), args));
 }
 
-QCoro::Task<void> ChannelCrashReportingClient::addBreadcrumb(CrashBreadcrumbMessage breadcrumb)
+QCoro::Task<void> ChannelCrashReportingClient::addBreadcrumb(CrashBreadcrumb breadcrumb)
 {
     EncodableMap args{{"message", breadcrumb.message},
                       {"category", breadcrumb.category},
@@ -83,7 +83,7 @@ QCoro::Task<void> ChannelCrashReportingClient::addBreadcrumb(CrashBreadcrumbMess
     co_await callPlugin(m_messenger, kChannel, QStringLiteral("addBreadcrumb"), std::move(args));
 }
 
-QCoro::Task<void> ChannelCrashReportingClient::setUser(std::optional<CrashUserMessage> user)
+QCoro::Task<void> ChannelCrashReportingClient::setUser(std::optional<CrashReportUser> user)
 {
     const EncodableValue args =
         user ? EncodableValue(EncodableMap{{"id", user->id}, {"email", user->email}, {"name", user->name}})
@@ -91,7 +91,7 @@ QCoro::Task<void> ChannelCrashReportingClient::setUser(std::optional<CrashUserMe
     co_await callPlugin(m_messenger, kChannel, QStringLiteral("setUser"), args);
 }
 
-QCoro::Task<QString> ChannelCrashReportingClient::captureFeedback(CrashFeedbackMessage feedback)
+QCoro::Task<QString> ChannelCrashReportingClient::captureFeedback(CrashFeedback feedback)
 {
     EncodableMap args{{"message", feedback.message},
                       {"email", feedback.email},

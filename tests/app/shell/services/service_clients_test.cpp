@@ -50,14 +50,14 @@ TEST_F(ServiceClientsTest, DefaultSettingsSendNothing)
     // What an unconfigured build starts with: no DSN, no analytics key, no update feed.
     EXPECT_TRUE(defaultUpdateFeedUrl().isEmpty());
     EXPECT_FALSE(test::runTask(m_crash.start(configureCrashReporting(QString()))));
-    CrashEventMessage event;
+    CrashReportEvent event;
     event.message = QStringLiteral("boom");
     EXPECT_TRUE(test::runTask(m_crash.captureEvent(event)).isEmpty());
-    CrashBreadcrumbMessage crumb;
+    CrashBreadcrumb crumb;
     crumb.message = QStringLiteral("crumb");
     test::runTask(m_crash.addBreadcrumb(crumb));
-    test::runTask(m_crash.setUser(CrashUserMessage{QStringLiteral("u1"), {}, {}}));
-    CrashFeedbackMessage feedback;
+    test::runTask(m_crash.setUser(CrashReportUser{QStringLiteral("u1"), {}, {}}));
+    CrashFeedback feedback;
     feedback.message = QStringLiteral("hello");
     EXPECT_TRUE(test::runTask(m_crash.captureFeedback(feedback)).isEmpty());
 
@@ -78,14 +78,14 @@ TEST_F(ServiceClientsTest, CrashEventRoundTrip)
     const CrashReportingOptions options = configureCrashReporting(m_services.dsn(), QStringLiteral("1.4.0+57"));
     EXPECT_EQ(options.environment, QStringLiteral("prod"));
     ASSERT_TRUE(test::runTask(m_crash.start(options)));
-    test::runTask(m_crash.setUser(CrashUserMessage{QStringLiteral("u-1"), QStringLiteral("ada@example.invalid"), QStringLiteral("Ada")}));
+    test::runTask(m_crash.setUser(CrashReportUser{QStringLiteral("u-1"), QStringLiteral("ada@example.invalid"), QStringLiteral("Ada")}));
     test::runTask(m_crash.addNavigationBreadcrumb(QStringLiteral("/chat"), QStringLiteral("/files?sort=name"),
                                                   QStringLiteral("push")));
-    CrashEventMessage event;
+    CrashReportEvent event;
     event.message = QStringLiteral("Request failed");
     event.level = QStringLiteral("fatal");
     event.timestamp = QDateTime::fromMSecsSinceEpoch(1797000001234, Qt::UTC);
-    event.response = CrashResponseMessage{QStringLiteral("DELETE"), QStringLiteral("/api/v1/files/9"), 503,
+    event.response = CrashResponseContext{QStringLiteral("DELETE"), QStringLiteral("/api/v1/files/9"), 503,
                                           {{QStringLiteral("Retry-After"), QStringLiteral("5")},
                                            {QStringLiteral("Set-Cookie"), QStringLiteral("sid=1")}},
                                           7};

@@ -12,10 +12,6 @@
 
 namespace dorvo::shell {
 
-// The *Message types are what crosses the plugin's channel; the logger's own event, breadcrumb
-// and user types (dorvo/shell/crash_reporting.h) are turned into them by the reporter over this
-// client.
-
 /// The options crash reporting is started with. Tracing, profiling and thread capture are not
 /// part of the native client, so only the options it uses cross the channel.
 struct CrashReportingOptions {
@@ -28,7 +24,7 @@ struct CrashReportingOptions {
 CrashReportingOptions configureCrashReporting(const QString &dsn, const QString &release = {});
 
 /// A failed HTTP request as a crash report may carry it: no body, no query string, no credentials.
-struct CrashResponseMessage {
+struct CrashResponseContext {
     QString method;
     QString path;
     int statusCode = 0;
@@ -37,7 +33,7 @@ struct CrashResponseMessage {
 };
 
 /// One crash-reporting event.
-struct CrashEventMessage {
+struct CrashReportEvent {
     QString message;
     QString level = QStringLiteral("error");  ///< debug, info, warning, error or fatal
     QString logger;
@@ -45,11 +41,11 @@ struct CrashEventMessage {
     QString exception;
     QString stackTrace;
     QDateTime timestamp;
-    std::optional<CrashResponseMessage> response;
+    std::optional<CrashResponseContext> response;
 };
 
 /// One breadcrumb.
-struct CrashBreadcrumbMessage {
+struct CrashBreadcrumb {
     QString message;
     QString category;
     QString type;
@@ -59,14 +55,14 @@ struct CrashBreadcrumbMessage {
 };
 
 /// The user that crash reports are about.
-struct CrashUserMessage {
+struct CrashReportUser {
     QString id;
     QString email;
     QString name;
 };
 
 /// User feedback, optionally about one event.
-struct CrashFeedbackMessage {
+struct CrashFeedback {
     QString message;
     QString email;
     QString name;
@@ -82,13 +78,13 @@ public:
     /// Stops reporting and forgets the scope.
     virtual QCoro::Task<void> close() = 0;
     /// Sends an event; its id, or empty when reporting is off.
-    virtual QCoro::Task<QString> captureEvent(CrashEventMessage event) = 0;
+    virtual QCoro::Task<QString> captureEvent(CrashReportEvent event) = 0;
     /// Adds a breadcrumb to the scope.
-    virtual QCoro::Task<void> addBreadcrumb(CrashBreadcrumbMessage breadcrumb) = 0;
+    virtual QCoro::Task<void> addBreadcrumb(CrashBreadcrumb breadcrumb) = 0;
     /// Sets the scope's user; none clears it.
-    virtual QCoro::Task<void> setUser(std::optional<CrashUserMessage> user) = 0;
+    virtual QCoro::Task<void> setUser(std::optional<CrashReportUser> user) = 0;
     /// Sends user feedback; its id, or empty when reporting is off.
-    virtual QCoro::Task<QString> captureFeedback(CrashFeedbackMessage feedback) = 0;
+    virtual QCoro::Task<QString> captureFeedback(CrashFeedback feedback) = 0;
     /// Records a move between two app locations (the router's navigation observer).
     virtual QCoro::Task<void> addNavigationBreadcrumb(QString from, QString to, QString action) = 0;
 };
@@ -101,10 +97,10 @@ public:
 
     QCoro::Task<bool> start(CrashReportingOptions options) override;
     QCoro::Task<void> close() override;
-    QCoro::Task<QString> captureEvent(CrashEventMessage event) override;
-    QCoro::Task<void> addBreadcrumb(CrashBreadcrumbMessage breadcrumb) override;
-    QCoro::Task<void> setUser(std::optional<CrashUserMessage> user) override;
-    QCoro::Task<QString> captureFeedback(CrashFeedbackMessage feedback) override;
+    QCoro::Task<QString> captureEvent(CrashReportEvent event) override;
+    QCoro::Task<void> addBreadcrumb(CrashBreadcrumb breadcrumb) override;
+    QCoro::Task<void> setUser(std::optional<CrashReportUser> user) override;
+    QCoro::Task<QString> captureFeedback(CrashFeedback feedback) override;
     QCoro::Task<void> addNavigationBreadcrumb(QString from, QString to, QString action) override;
 
 private:

@@ -17,10 +17,10 @@ namespace dorvo::shell {
 class FakeCrashReportingClient final : public CrashReportingClient {
 public:
     bool started = false;
-    QList<CrashEventMessage> events;
-    QList<CrashBreadcrumbMessage> breadcrumbs;
-    std::optional<CrashUserMessage> user;
-    QList<CrashFeedbackMessage> feedback;
+    QList<CrashReportEvent> events;
+    QList<CrashBreadcrumb> breadcrumbs;
+    std::optional<CrashReportUser> user;
+    QList<CrashFeedback> feedback;
 
     QCoro::Task<bool> start(CrashReportingOptions options) override
     {
@@ -32,26 +32,26 @@ public:
         started = false;
         co_return;
     }
-    QCoro::Task<QString> captureEvent(CrashEventMessage event) override
+    QCoro::Task<QString> captureEvent(CrashReportEvent event) override
     {
         if (!started)
             co_return QString();
         events.append(event);
         co_return QStringLiteral("event-%1").arg(events.size());
     }
-    QCoro::Task<void> addBreadcrumb(CrashBreadcrumbMessage breadcrumb) override
+    QCoro::Task<void> addBreadcrumb(CrashBreadcrumb breadcrumb) override
     {
         if (started)
             breadcrumbs.append(breadcrumb);
         co_return;
     }
-    QCoro::Task<void> setUser(std::optional<CrashUserMessage> newUser) override
+    QCoro::Task<void> setUser(std::optional<CrashReportUser> newUser) override
     {
         if (started)
             user = newUser;
         co_return;
     }
-    QCoro::Task<QString> captureFeedback(CrashFeedbackMessage entry) override
+    QCoro::Task<QString> captureFeedback(CrashFeedback entry) override
     {
         if (!started)
             co_return QString();
