@@ -192,6 +192,11 @@ void setPlatformMessenger(engine::BinaryMessenger *messenger)
     messengerSlot() = messenger;
 }
 
+engine::BinaryMessenger *platformMessenger()
+{
+    return messengerSlot().data();
+}
+
 const state::Provider<std::shared_ptr<PlatformInfo>> platformInfoProvider(
     QStringLiteral("platformInfoProvider"),
     [](state::Ref) -> std::shared_ptr<PlatformInfo> {

@@ -66,6 +66,8 @@ private:
 /// Installs App's end of the engine's channels for the platform providers (the entry point does,
 /// once); without it the platform information provider fails when read.
 void setPlatformMessenger(engine::BinaryMessenger *messenger);
+/// App's end of the engine's channels, null until the entry point has installed it.
+engine::BinaryMessenger *platformMessenger();
 
 /// The platform information the providers below ask (tests override it with a fake).
 extern const state::Provider<std::shared_ptr<PlatformInfo>> platformInfoProvider;
