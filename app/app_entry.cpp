@@ -1,6 +1,7 @@
 #include <dorvo/engine/binary_messenger.h>
 #include <dorvo/engine/engine_api.h>
 #include <dorvo/shell/desktop/engine_services.h>
+#include <dorvo/shell/app_state.h>
 #include <dorvo/ui_kit/theme.h>
 
 #include <QQmlComponent>
@@ -23,6 +24,7 @@ extern "C" Q_DECL_EXPORT int dorvo_app_main(dorvo::engine::EngineApi *api)
     // style has to be chosen before the first QtQuick.Controls import.
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
         QQuickStyle::setStyle(QStringLiteral("Basic"));
+    dorvo::shell::setPlatformMessenger(api->messenger());
     dorvo::app::importQmlModules();
     // Inter as the application font and the icon fonts, before the first view is created.
     dorvo::ui_kit::initUiKit();

@@ -3,7 +3,10 @@
 #include <dorvo/engine/plugin_registry.h>
 #include <dorvo/plugins/analytics_plugin.h>
 #include <dorvo/plugins/auto_updater_plugin.h>
+#include <dorvo/plugins/connectivity_plugin.h>
 #include <dorvo/plugins/crash_reporting_plugin.h>
+#include <dorvo/plugins/device_info_plugin.h>
+#include <dorvo/plugins/package_info_plugin.h>
 #include <dorvo/plugins/preferences_plugin.h>
 
 #include <vector>
@@ -24,6 +27,9 @@ const std::vector<PluginEntry> &generatedPlugins()
 {
     static const std::vector<PluginEntry> plugins = {
         {"AutoUpdaterPlugin", &dorvo::plugins::AutoUpdaterPlugin::registerWithRegistrar},
+        {"ConnectivityPlugin", &dorvo::plugins::ConnectivityPlugin::registerWithRegistrar},
+        {"DeviceInfoPlugin", &dorvo::plugins::DeviceInfoPlugin::registerWithRegistrar},
+        {"PackageInfoPlugin", &dorvo::plugins::PackageInfoPlugin::registerWithRegistrar},
         {"AnalyticsPlugin", &dorvo::plugins::AnalyticsPlugin::registerWithRegistrar},
         {"CrashReportingPlugin", &dorvo::plugins::CrashReportingPlugin::registerWithRegistrar},
         {"PreferencesPlugin", &dorvo::plugins::PreferencesPlugin::registerWithRegistrar},

@@ -24,9 +24,11 @@ TEST(RegistrantTest, RunnerRegistersThePluginsInTableOrderAndTheyServeTheirChann
 
     runner::RegisterGeneratedPlugins(&registry);
     EXPECT_EQ(registry.pluginKeys(),
-              (QStringList{"AutoUpdaterPlugin", "AnalyticsPlugin", "CrashReportingPlugin", "PreferencesPlugin"}));
+              (QStringList{"AutoUpdaterPlugin", "ConnectivityPlugin", "DeviceInfoPlugin", "PackageInfoPlugin",
+                           "AnalyticsPlugin", "CrashReportingPlugin", "PreferencesPlugin"}));
     for (const char *channel :
-         {"ai.dorvo/auto_updater", "ai.dorvo/analytics", "ai.dorvo/crash_reporting", "ai.dorvo/preferences"})
+         {"ai.dorvo/auto_updater", "ai.dorvo/connectivity", "ai.dorvo/connectivity_status", "ai.dorvo/device_info",
+         "ai.dorvo/package_info", "ai.dorvo/analytics", "ai.dorvo/crash_reporting", "ai.dorvo/preferences"})
         EXPECT_TRUE(native.hasMessageHandler(QString::fromLatin1(channel))) << channel;
 
     const engine::MethodResponse response =

@@ -7,7 +7,7 @@ namespace {
 // A free function: a builder coroutine takes its arguments by value and captures nothing.
 QCoro::Task<bool> buildSentryAuth(state::Ref ref)
 {
-    const std::optional<api::UserDetailsDto> details = ref.watch(currentUserDetailsProvider);
+    const std::optional<api::UserDetailsDto> details = ref.watch(currentUserDetailsProvider)->state();
     if (!details)
         co_return false;
     const std::shared_ptr<CrashReporter> reporter = ref.watch(crashReporterProvider);
@@ -30,9 +30,23 @@ const state::NotifierProvider<SignedInUserNotifier> signedInUserProvider(
     QStringLiteral("signedInUserProvider"), [](state::Ref) { return std::make_unique<SignedInUserNotifier>(); },
     state::Lifetime::KeepAlive);
 
-const state::Provider<std::optional<api::UserDetailsDto>> currentUserDetailsProvider(
+std::optional<api::UserDetailsDto> CurrentUserDetailsNotifier::build()
+{
+    return ref().watch(signedInUserProvider,
+                       [](SignedInUserNotifier *const &session) { return session->state().userDetails; });
+}
+
+const state::NotifierProvider<CurrentUserDetailsNotifier> currentUserDetailsProvider(
     QStringLiteral("currentUserDetailsProvider"),
-    [](state::Ref ref) { return ref.watch(signedInUserProvider)->state(); });
+    [](state::Ref) { return std::make_unique<CurrentUserDetailsNotifier>(); });
+
+const state::Provider<std::optional<QString>> currentUserIdProvider(
+    QStringLiteral("currentUserIdProvider"), [](state::Ref ref) -> std::optional<QString> {
+        const auto &details = ref.watch(currentUserDetailsProvider)->state();
+        if (!details)
+            return std::nullopt;
+        return QString::fromStdString(details->id());
+    });
 
 const state::Provider<std::shared_ptr<CrashReporter>> crashReporterProvider(
     QStringLiteral("crashReporterProvider"), [](state::Ref) { return appCrashReporter(); },
