@@ -1,3 +1,4 @@
+#include "sample_user.h"
 #include "fake_crash_reporter.h"
 
 #include <dorvo/api.h>
@@ -14,21 +15,7 @@ using fakes::FakeCrashReporter;
 
 api::UserDetailsDto user(const std::string &id, const std::string &first, const std::string &last)
 {
-    const nlohmann::ordered_json json = {
-        {"id", id},
-        {"email", id + "@example.invalid"},
-        {"firstName", first},
-        {"lastName", last},
-        {"role", "USER"},
-        {"isActive", true},
-        {"companyDetails",
-         {{"id", "company-1"},
-          {"name", "Company"},
-          {"subscriptionDetails",
-           {{"plan", "ENTERPRISE"}, {"interval", "ANNUALLY"}, {"numberOfSeats", 5}, {"status", "ACTIVE"},
-            {"currentPeriodEndsAt", "2025-01-31T00:00:00.000Z"}}}}},
-    };
-    return api::apiJsonSerializers().deserialize<api::UserDetailsDto>(json);
+    return dorvo::test::sampleUser(id, first, last);
 }
 
 struct SessionFixture {

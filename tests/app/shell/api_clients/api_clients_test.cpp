@@ -1,3 +1,4 @@
+#include "sample_user.h"
 #include "fake_crash_reporter.h"
 
 #include <dorvo/api.h>
@@ -30,21 +31,7 @@ const QString kUserAgent = QStringLiteral("dorvo AI/1.4.0+57 (Unknown Device)");
 
 api::UserDetailsDto user(const std::string &id)
 {
-    const nlohmann::ordered_json json = {
-        {"id", id},
-        {"email", id + "@example.invalid"},
-        {"firstName", "Ada"},
-        {"lastName", "Lovelace"},
-        {"role", "USER"},
-        {"isActive", true},
-        {"companyDetails",
-         {{"id", "company-1"},
-          {"name", "Company"},
-          {"subscriptionDetails",
-           {{"plan", "ENTERPRISE"}, {"interval", "ANNUALLY"}, {"numberOfSeats", 5}, {"status", "ACTIVE"},
-            {"currentPeriodEndsAt", "2025-01-31T00:00:00.000Z"}}}}},
-    };
-    return api::apiJsonSerializers().deserialize<api::UserDetailsDto>(json);
+    return dorvo::test::sampleUser(id);
 }
 
 // Settings over an in-memory store whose API base URL is the first stand-in backend, a ready user

@@ -1,3 +1,4 @@
+#include "sample_user.h"
 #include <dorvo/api.h>
 #include <dorvo/engine/binary_messenger.h>
 #include <dorvo/plugins/connectivity_plugin.h>
@@ -201,21 +202,7 @@ TEST(PlatformChannelsTest, TheProvidersReadThePluginsOverTheirChannels)
 
 api::UserDetailsDto user(const std::string &id, const std::string &first)
 {
-    const nlohmann::ordered_json json = {
-        {"id", id},
-        {"email", id + "@example.invalid"},
-        {"firstName", first},
-        {"lastName", "Lovelace"},
-        {"role", "USER"},
-        {"isActive", true},
-        {"companyDetails",
-         {{"id", "company-1"},
-          {"name", "Company"},
-          {"subscriptionDetails",
-           {{"plan", "ENTERPRISE"}, {"interval", "ANNUALLY"}, {"numberOfSeats", 5}, {"status", "ACTIVE"},
-            {"currentPeriodEndsAt", "2025-01-31T00:00:00.000Z"}}}}},
-    };
-    return api::apiJsonSerializers().deserialize<api::UserDetailsDto>(json);
+    return dorvo::test::sampleUser(id, first);
 }
 
 TEST(CurrentUserDetailsTest, FollowsTheUserDetailsButNotTheToken)
