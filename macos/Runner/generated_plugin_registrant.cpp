@@ -5,6 +5,7 @@
 #include <dorvo/plugins/auto_updater_plugin.h>
 #include <dorvo/plugins/crash_reporting_plugin.h>
 #include <dorvo/plugins/preferences_plugin.h>
+#include <dorvo/plugins/transfer_manager_plugin.h>
 
 #include <vector>
 
@@ -27,6 +28,7 @@ const std::vector<PluginEntry> &generatedPlugins()
         {"AnalyticsPlugin", &dorvo::plugins::AnalyticsPlugin::registerWithRegistrar},
         {"CrashReportingPlugin", &dorvo::plugins::CrashReportingPlugin::registerWithRegistrar},
         {"PreferencesPlugin", &dorvo::plugins::PreferencesPlugin::registerWithRegistrar},
+        {"TransferManagerPlugin", &dorvo::plugins::TransferManagerPlugin::registerWithRegistrar},
     };
     return plugins;
 }

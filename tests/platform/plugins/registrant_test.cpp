@@ -16,6 +16,8 @@ TEST(RegistrantTest, RunnerRegistersThePluginsInTableOrderAndTheyServeTheirChann
 {
     QTemporaryDir configHome;
     qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
     engine::BinaryMessenger app;
     engine::BinaryMessenger native;
     engine::BinaryMessenger::link(app, native);
@@ -24,9 +26,11 @@ TEST(RegistrantTest, RunnerRegistersThePluginsInTableOrderAndTheyServeTheirChann
 
     runner::RegisterGeneratedPlugins(&registry);
     EXPECT_EQ(registry.pluginKeys(),
-              (QStringList{"AutoUpdaterPlugin", "AnalyticsPlugin", "CrashReportingPlugin", "PreferencesPlugin"}));
+              (QStringList{"AutoUpdaterPlugin", "AnalyticsPlugin", "CrashReportingPlugin", "PreferencesPlugin",
+                           "TransferManagerPlugin"}));
     for (const char *channel :
-         {"ai.dorvo/auto_updater", "ai.dorvo/analytics", "ai.dorvo/crash_reporting", "ai.dorvo/preferences"})
+         {"ai.dorvo/auto_updater", "ai.dorvo/analytics", "ai.dorvo/crash_reporting", "ai.dorvo/preferences",
+          "ai.dorvo/transfer_manager"})
         EXPECT_TRUE(native.hasMessageHandler(QString::fromLatin1(channel))) << channel;
 
     const engine::MethodResponse response =
