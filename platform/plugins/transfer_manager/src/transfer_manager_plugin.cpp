@@ -200,8 +200,9 @@ void TransferManagerPlugin::handle(const engine::MethodCall &call, const engine:
         start(result);
         return;
     }
-    if (!m_started) {
-        result.error(QStringLiteral("not-started"), QStringLiteral("the transfer manager has not been started"));
+    // Calls that come before "start" find the store open; only "start" resumes earlier tasks.
+    if (!openStore()) {
+        result.error(QStringLiteral("store-failed"), QStringLiteral("could not open the task store ") + m_storePath);
         return;
     }
     if (call.method == QLatin1String("allRecords")) {
@@ -266,7 +267,8 @@ void TransferManagerPlugin::start(const engine::MethodResult &result)
         const auto status = transferStatusFromName(*textOf(map, "status"));
         if (status && (*status == TransferStatus::Running || *status == TransferStatus::Enqueued ||
                        *status == TransferStatus::WaitingToRetry)) {
-            if (auto task = TransferTask::fromMap(*map.find("task")))
+            auto task = TransferTask::fromMap(*map.find("task"));
+            if (task && m_transfers.count(task->taskId) == 0)  // not one enqueued before start
                 pending.push_back(*task);
         }
     }
