@@ -8,6 +8,7 @@
 #include <dorvo/test/test_backend.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -280,9 +281,10 @@ TEST(DownloadsOverThePluginTest, ADownloadRunningAtQuitIsRestoredAndCompletes)
         runDownload(container.read(downloadsProvider), url, "", target.filePath("big.bin"), pending);
         ASSERT_TRUE(test::waitUntil([&] { return container.read(downloadsProvider)->state().size() == 1; }));
         taskId = container.read(downloadsProvider)->state().begin()->first;
-        ASSERT_TRUE(test::waitUntil([&] {
-            return container.read(downloadProgressProvider(taskId))->state() > 0.05;
-        }, std::chrono::seconds(10)));
+        // The body is chunked (no size, so no fraction): watch the part file grow instead.
+        const QString part = target.filePath("." + taskId + ".part");
+        ASSERT_TRUE(test::waitUntil([&] { return QFileInfo(part).size() > 32 * 1024; }, std::chrono::seconds(10)));
+        EXPECT_EQ(container.read(downloadProgressProvider(taskId))->state(), -1.0);
         EXPECT_FALSE(pending->result.has_value());
     }  // the client quits mid-download
 
