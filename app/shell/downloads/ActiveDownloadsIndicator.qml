@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Dorvo.UiKit
+
+// The panel of running downloads: a header that folds the rows in and out.
+Item {
+    id: root
+    /// The running downloads: objects with taskId, fileName and progress (negative: unknown).
+    property var downloads: []
+    /// Gives the title for more than one download, from their number.
+    property var manyTitle: function (count) { return count + " active downloads" }
+    /// Whether the rows show.
+    property bool isExpanded: false
+    /// The window's width decides the corners.
+    property real windowWidth: Window.window ? Window.window.width : width
+    readonly property bool narrow: Theme.isTabletOrSmaller(windowWidth)
+    readonly property int count: downloads ? downloads.length : 0
+    readonly property string title: count === 1 ? downloads[0].fileName : manyTitle(count)
+
+    /// The user cancelled a download.
+    signal cancelRequested(string taskId)
+
+    implicitWidth: count > 0 ? 320 : 0
+    implicitHeight: count > 0 ? panel.height : 0
+    visible: count > 0
+
+    Rectangle {
+        id: panel
+        width: parent.width
+        height: header.height + body.height
+        radius: 16
+        color: Theme.colors.surface
+        border.width: 1
+        border.color: Theme.colors.outline
+        clip: true
+
+        // Square bottom corners on narrow windows, where the panel sits on the window's edge.
+        Rectangle {
+            visible: root.narrow
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: 16
+            color: panel.color
+            border.width: 0
+        }
+
+        Item {
+            id: header
+            objectName: "downloadsHeader"
+            width: parent.width
+            height: headerRow.implicitHeight + 24
+
+            RowLayout {
+                id: headerRow
+                anchors { fill: parent; margins: 12 }
+                spacing: 8
+                Icon {
+                    code: root.isExpanded ? 0xEA5F : 0xEA62
+                    size: 16
+                    color: Theme.colors.iconMuted
+                }
+                Rectangle {
+                    Layout.preferredWidth: 28
+                    Layout.preferredHeight: 28
+                    radius: 6
+                    color: Theme.colors.primaryTint
+                    Icon { anchors.centerIn: parent; code: 0xEA96; size: 16; color: Theme.colors.primary }
+                }
+                AppText {
+                    objectName: "downloadsTitle"
+                    Layout.fillWidth: true
+                    text: root.title
+                    textStyle: Theme.text.body14Medium
+                    maximumLineCount: 2
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
+                }
+                Spinner { Layout.preferredWidth: 16; Layout.preferredHeight: 16; strokeWidth: 2; color: Theme.colors.primary }
+            }
+            TapHandler { onTapped: root.isExpanded = !root.isExpanded }
+        }
+
+        Item {
+            id: body
+            anchors.top: header.bottom
+            width: parent.width
+            height: root.isExpanded ? rows.implicitHeight + 12 : 0
+            clip: true
+            Behavior on height { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+
+            ColumnLayout {
+                id: rows
+                anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 12; rightMargin: 12 }
+                spacing: 8
+                Repeater {
+                    model: root.isExpanded ? root.downloads : []
+                    RowLayout {
+                        id: row
+                        required property var modelData
+                        objectName: "downloadRow"
+                        Layout.fillWidth: true
+                        spacing: 8
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 4
+                            AppText {
+                                Layout.fillWidth: true
+                                text: row.modelData.fileName
+                                textStyle: Theme.text.caption12Medium
+                                elide: Text.ElideMiddle
+                            }
+                            ProgressBar {
+                                Layout.fillWidth: true
+                                from: 0
+                                to: 1
+                                value: Math.max(0, row.modelData.progress)
+                                indeterminate: row.modelData.progress < 0
+                            }
+                        }
+                        ActionIconButton {
+                            objectName: "cancelDownload"
+                            iconCode: 0xEB55
+                            iconSize: 16
+                            onClicked: root.cancelRequested(row.modelData.taskId)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
