@@ -5,7 +5,7 @@ import Dorvo.UiKit
 
 // The panel of running downloads: a header that folds the rows in and out.
 Item {
-    id: root
+    id: downloadsIndicator
     /// The running downloads: objects with taskId, fileName and progress (negative: unknown).
     property var downloads: []
     /// Gives the title for more than one download, from their number.
@@ -37,7 +37,7 @@ Item {
 
         // Square bottom corners on narrow windows, where the panel sits on the window's edge.
         Rectangle {
-            visible: root.narrow
+            visible: downloadsIndicator.narrow
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
             height: 16
             color: panel.color
@@ -55,7 +55,7 @@ Item {
                 anchors { fill: parent; margins: 12 }
                 spacing: 8
                 Icon {
-                    code: root.isExpanded ? 0xEA5F : 0xEA62
+                    code: downloadsIndicator.isExpanded ? 0xEA5F : 0xEA62
                     size: 16
                     color: Theme.colors.iconMuted
                 }
@@ -69,7 +69,7 @@ Item {
                 AppText {
                     objectName: "downloadsTitle"
                     Layout.fillWidth: true
-                    text: root.title
+                    text: downloadsIndicator.title
                     textStyle: Theme.text.body14Medium
                     maximumLineCount: 2
                     wrapMode: Text.Wrap
@@ -77,14 +77,14 @@ Item {
                 }
                 Spinner { Layout.preferredWidth: 16; Layout.preferredHeight: 16; strokeWidth: 2; color: Theme.colors.primary }
             }
-            TapHandler { onTapped: root.isExpanded = !root.isExpanded }
+            TapHandler { onTapped: downloadsIndicator.isExpanded = !downloadsIndicator.isExpanded }
         }
 
         Item {
             id: body
             anchors.top: header.bottom
             width: parent.width
-            height: root.isExpanded ? rows.implicitHeight + 12 : 0
+            height: downloadsIndicator.isExpanded ? rows.implicitHeight + 12 : 0
             clip: true
             Behavior on height { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
 
@@ -93,11 +93,14 @@ Item {
                 anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 12; rightMargin: 12 }
                 spacing: 8
                 Repeater {
-                    model: root.isExpanded ? root.downloads : []
+                    model: downloadsIndicator.isExpanded ? downloadsIndicator.downloads : []
+                    // A delegate with required properties sees no outer ids: its signal is forwarded here.
+                    onItemAdded: function (index, item) { item.cancelClicked.connect(downloadsIndicator.cancelRequested) }
                     RowLayout {
                         id: row
                         required property var modelData
                         objectName: "downloadRow"
+                        signal cancelClicked(string taskId)
                         Layout.fillWidth: true
                         spacing: 8
                         ColumnLayout {
@@ -121,7 +124,7 @@ Item {
                             objectName: "cancelDownload"
                             iconCode: 0xEB55
                             iconSize: 16
-                            onClicked: root.cancelRequested(row.modelData.taskId)
+                            onClicked: row.cancelClicked(row.modelData.taskId)
                         }
                     }
                 }
