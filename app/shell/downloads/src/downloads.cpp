@@ -2,6 +2,7 @@
 
 #include <dorvo/shell/app_localizations.h>
 #include <dorvo/shell/app_logger.h>
+#include <dorvo/state/qml_operation.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -191,6 +192,28 @@ QCoro::Task<void> DownloadsNotifier::cancel(DownloadTask task)
     } catch (const std::exception &error) {
         appLogger().error(QStringLiteral("Failed to cancel task %1 natively: %2").arg(id, QString::fromUtf8(error.what())));
     }
+}
+
+QVariantList DownloadsNotifier::downloads() const
+{
+    QVariantList list;
+    for (const auto &[id, task] : state())
+        list.append(QVariantMap{{QStringLiteral("taskId"), id}, {QStringLiteral("fileName"), task.filename}});
+    return list;
+}
+
+QCoro::QmlTask DownloadsNotifier::cancelDownload(const QString &taskId)
+{
+    return state::qmlOperation(this, cancelForView(taskId));
+}
+
+QCoro::Task<ui_kit::UiResult> DownloadsNotifier::cancelForView(QString taskId)
+{
+    const auto it = state().find(taskId);
+    if (it == state().end())
+        co_return ui_kit::UiResult::success();
+    co_await cancel(it->second);
+    co_return ui_kit::UiResult::success();
 }
 
 void DownloadsNotifier::onStatus(const DownloadTask &task, TaskStatus status)

@@ -85,6 +85,11 @@ TEST(DownloadsNotifierTest, ACompletedDownloadYieldsItsPathAndLeavesTheState)
     EXPECT_TRUE(task.allowPause);
     EXPECT_TRUE(task.updatesStatusAndProgress);
     EXPECT_EQ(f.notifier()->state().count(task.taskId), 1u);
+    // What the indicator shows of it.
+    ASSERT_EQ(f.notifier()->downloads().size(), 1);
+    const QVariantMap shown = f.notifier()->downloads()[0].toMap();
+    EXPECT_EQ(shown.value("taskId").toString(), task.taskId);
+    EXPECT_EQ(shown.value("fileName").toString(), "a.pdf");
 
     f.client->reportProgress(task.taskId, 0.25);
     EXPECT_EQ(f.progress(task.taskId), 0.25);

@@ -5,7 +5,14 @@
 #include <dorvo/state/family.h>
 #include <dorvo/state/notifier.h>
 #include <dorvo/state/providers.h>
+#include <dorvo/state/qml_base.h>
+#include <dorvo/state/qml_handle.h>
+#include <dorvo/ui_kit/result_handler.h>
 #include <dorvo/ui_kit/toast_presenter.h>
+
+#include <QCoroQmlTask>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <QCoroTask>
 #include <QString>
@@ -55,10 +62,17 @@ CompletedDownloadPaths &completedDownloadPaths();
 extern const state::Provider<std::shared_ptr<TransferManagerClient>> transferManagerClientProvider;
 
 /// A download's progress: a fraction from 0 to 1, negative while unknown.
-class DownloadProgressNotifier : public state::Notifier<double> {
+class DownloadProgressNotifier : public DORVO_QML_BASE(dorvo::state::NotifierBase, state::Notifier<double>) {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("DownloadProgressNotifier comes from downloadProgressProvider")
+    /// The fraction done, negative while unknown.
+    Q_PROPERTY(double progress READ progress NOTIFY stateChanged)
+
 public:
     explicit DownloadProgressNotifier(const QString & = {}) {}
     void set(double progress) { setState(progress); }
+    double progress() const { return state(); }
 
 protected:
     double build() override { return -1; }
@@ -72,10 +86,20 @@ using DownloadsState = std::map<QString, DownloadTask>;
 
 /// The client's downloads: creates them, lets callers await their outcome, keeps the running ones
 /// and restores those that were running when the client last stopped.
-class DownloadsNotifier : public state::Notifier<DownloadsState> {
+class DownloadsNotifier : public DORVO_QML_BASE(dorvo::state::NotifierBase, state::Notifier<DownloadsState>) {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("DownloadsNotifier comes from downloadsProvider")
+    /// The running downloads for views: objects with taskId and fileName, in task-id order.
+    Q_PROPERTY(QVariantList downloads READ downloads NOTIFY stateChanged)
+
 public:
     DownloadsNotifier() = default;
     ~DownloadsNotifier() override;
+
+    QVariantList downloads() const;
+    /// Cancels the running download `taskId` for a view; settles once the transfer manager was asked.
+    Q_INVOKABLE QCoro::QmlTask cancelDownload(const QString &taskId);
 
     /// Downloads `url` as `fileName` into the temporary directory, or to `targetPath` (the file
     /// name is then the target's base name). None when the transfer manager refuses the task.
@@ -104,6 +128,7 @@ private:
     };
 
     QCoro::Task<void> start();
+    QCoro::Task<ui_kit::UiResult> cancelForView(QString taskId);
     void onStatus(const DownloadTask &task, TaskStatus status);
     QCoro::Task<void> onComplete(DownloadTask task);
     void onProgress(const QString &taskId, double progress);
@@ -119,6 +144,33 @@ private:
 
 /// The one downloads notifier; never disposed once built.
 extern const state::NotifierProvider<DownloadsNotifier> downloadsProvider;
+
+/// A view's typed hold on the downloads notifier.
+class DownloadsHandle : public DORVO_QML_BASE(dorvo::state::HandleBase, state::NotifierHandle<DownloadsNotifier>) {
+    Q_OBJECT
+    QML_ELEMENT
+    /// The held notifier, or null.
+    Q_PROPERTY(dorvo::shell::DownloadsNotifier *notifier READ notifier NOTIFY notifierChanged)
+
+public:
+    explicit DownloadsHandle(QObject *parent = nullptr) : NotifierHandle(downloadsProvider, parent) {}
+};
+
+/// A view's typed hold on one download's progress.
+class DownloadProgressHandle
+    : public DORVO_QML_BASE(dorvo::state::HandleBase, state::NotifierFamilyHandle<DownloadProgressNotifier, QString>) {
+    Q_OBJECT
+    QML_ELEMENT
+    /// The held progress, or null.
+    Q_PROPERTY(dorvo::shell::DownloadProgressNotifier *notifier READ notifier NOTIFY notifierChanged)
+    /// The download's task id.
+    Q_PROPERTY(QString key READ key WRITE setKey NOTIFY keyChanged)
+
+public:
+    explicit DownloadProgressHandle(QObject *parent = nullptr) : NotifierFamilyHandle(downloadProgressProvider, parent)
+    {
+    }
+};
 
 /// Shows a file in the file manager (given the file and its folder).
 using RevealFileFunction = std::function<void(const QString &filePath, const QString &folderPath)>;
