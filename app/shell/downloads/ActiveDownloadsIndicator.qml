@@ -2,11 +2,13 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Dorvo.UiKit
+import Dorvo.Shell.Downloads
 
 // The panel of running downloads: a header that folds the rows in and out.
 Item {
     id: downloadsIndicator
-    /// The running downloads: objects with taskId, fileName and progress (negative: unknown).
+    /// The running downloads: objects with taskId, fileName and, optionally, progress (negative:
+    /// unknown); without it a row follows the download's progress provider.
     property var downloads: []
     /// Gives the title for more than one download, from their number.
     property var manyTitle: function (count) { return count + " active downloads" }
@@ -101,6 +103,9 @@ Item {
                         required property var modelData
                         objectName: "downloadRow"
                         signal cancelClicked(string taskId)
+                        readonly property real progress: row.modelData.progress !== undefined ? row.modelData.progress
+                            : progressHandle.notifier ? progressHandle.notifier.progress : -1
+                        DownloadProgressHandle { id: progressHandle; key: row.modelData.taskId }
                         Layout.fillWidth: true
                         spacing: 8
                         ColumnLayout {
@@ -116,8 +121,8 @@ Item {
                                 Layout.fillWidth: true
                                 from: 0
                                 to: 1
-                                value: Math.max(0, row.modelData.progress)
-                                indeterminate: row.modelData.progress < 0
+                                value: Math.max(0, row.progress)
+                                indeterminate: row.progress < 0
                             }
                         }
                         ActionIconButton {
