@@ -8,12 +8,18 @@
 #include <dorvo/test/test_backend.h>
 
 #include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <optional>
+
+#include "app_modules.h"
 
 namespace dorvo::shell {
 namespace {
@@ -239,6 +245,53 @@ TEST(DownloadTextsTest, ResultTextsInBothLanguagesAndTheOpenFolderAction)
     setRevealFileFunction({});
     ASSERT_EQ(revealed.size(), 1u);
     EXPECT_EQ(revealed[0], std::make_pair(QString("/home/u/Downloads/a.pdf"), QString("/home/u/Downloads")));
+}
+
+// Repeater rows are visual children only.
+QList<QQuickItem *> rowsOf(QQuickItem *root)
+{
+    QList<QQuickItem *> rows;
+    for (QQuickItem *item : root->childItems()) {
+        if (item->objectName() == QLatin1String("downloadRow"))
+            rows.append(item);
+        rows.append(rowsOf(item));
+    }
+    return rows;
+}
+
+// The panel that screens place, over the app's container: it shows the notifier's downloads with
+// the progress of each, and its cancel reaches the notifier.
+TEST(ActiveDownloadsViewTest, ShowsTheRunningDownloadsAndCancelsThem)
+{
+    dorvo::app::importQmlModules();
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    FakeFixture f;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    state::Container::setForEngine(engine, &f.container);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Dorvo.Shell.Downloads\nActiveDownloads { width: 360; isExpanded: true }",
+                      QUrl(QStringLiteral("qrc:/test/View.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    auto *view = qobject_cast<QQuickItem *>(object.get());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->property("count").toInt(), 0);
+    EXPECT_FALSE(view->isVisible());
+
+    auto pending = f.start("https://files.example.invalid/a.pdf", "a.pdf");
+    ASSERT_TRUE(test::waitUntil([&] { return view->property("count").toInt() == 1; }));
+    EXPECT_EQ(view->property("title").toString(), "a.pdf");
+    const QString id = f.lastTaskId();
+    f.client->reportProgress(id, 0.3);
+    ASSERT_TRUE(test::waitUntil([&] { return rowsOf(view).size() == 1; }));
+    EXPECT_DOUBLE_EQ(rowsOf(view)[0]->property("progress").toDouble(), 0.3);
+
+    QMetaObject::invokeMethod(view, "cancelRequested", Q_ARG(QString, id));
+    ASSERT_TRUE(test::waitUntil([&] { return pending->result.has_value(); }));
+    EXPECT_EQ((*pending->result)->status, DownloadResultStatus::canceled);
+    EXPECT_EQ(f.client->canceled, std::vector<QString>{id});
+    EXPECT_TRUE(test::waitUntil([&] { return view->property("count").toInt() == 0; }));
 }
 
 // The notifier over the real channel and plugin: a download left running by one run is restored
