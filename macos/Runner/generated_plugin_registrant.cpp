@@ -8,6 +8,7 @@
 #include <dorvo/plugins/device_info_plugin.h>
 #include <dorvo/plugins/package_info_plugin.h>
 #include <dorvo/plugins/preferences_plugin.h>
+#include <dorvo/plugins/transfer_manager_plugin.h>
 
 #include <vector>
 
@@ -33,6 +34,7 @@ const std::vector<PluginEntry> &generatedPlugins()
         {"AnalyticsPlugin", &dorvo::plugins::AnalyticsPlugin::registerWithRegistrar},
         {"CrashReportingPlugin", &dorvo::plugins::CrashReportingPlugin::registerWithRegistrar},
         {"PreferencesPlugin", &dorvo::plugins::PreferencesPlugin::registerWithRegistrar},
+        {"TransferManagerPlugin", &dorvo::plugins::TransferManagerPlugin::registerWithRegistrar},
     };
     return plugins;
 }

@@ -16,6 +16,8 @@ TEST(RegistrantTest, RunnerRegistersThePluginsInTableOrderAndTheyServeTheirChann
 {
     QTemporaryDir configHome;
     qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
     engine::BinaryMessenger app;
     engine::BinaryMessenger native;
     engine::BinaryMessenger::link(app, native);
@@ -25,10 +27,11 @@ TEST(RegistrantTest, RunnerRegistersThePluginsInTableOrderAndTheyServeTheirChann
     runner::RegisterGeneratedPlugins(&registry);
     EXPECT_EQ(registry.pluginKeys(),
               (QStringList{"AutoUpdaterPlugin", "ConnectivityPlugin", "DeviceInfoPlugin", "PackageInfoPlugin",
-                           "AnalyticsPlugin", "CrashReportingPlugin", "PreferencesPlugin"}));
+                           "AnalyticsPlugin", "CrashReportingPlugin", "PreferencesPlugin", "TransferManagerPlugin"}));
     for (const char *channel :
          {"ai.dorvo/auto_updater", "ai.dorvo/connectivity", "ai.dorvo/connectivity_status", "ai.dorvo/device_info",
-         "ai.dorvo/package_info", "ai.dorvo/analytics", "ai.dorvo/crash_reporting", "ai.dorvo/preferences"})
+          "ai.dorvo/package_info", "ai.dorvo/analytics", "ai.dorvo/crash_reporting", "ai.dorvo/preferences",
+          "ai.dorvo/transfer_manager", "ai.dorvo/transfer_manager/updates"})
         EXPECT_TRUE(native.hasMessageHandler(QString::fromLatin1(channel))) << channel;
 
     const engine::MethodResponse response =
