@@ -2,6 +2,8 @@
 #include <dorvo/engine/engine_api.h>
 #include <dorvo/shell/desktop/engine_services.h>
 #include <dorvo/shell/app_state.h>
+#include <dorvo/shell/desktop/desktop_actions.h>
+#include <dorvo/shell/downloads/downloads.h>
 #include <dorvo/ui_kit/theme.h>
 
 #include <QQmlComponent>
@@ -25,6 +27,10 @@ extern "C" Q_DECL_EXPORT int dorvo_app_main(dorvo::engine::EngineApi *api)
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
         QQuickStyle::setStyle(QStringLiteral("Basic"));
     dorvo::shell::setPlatformMessenger(api->messenger());
+    // A download toast's "Open folder" shows the file in the desktop's file manager.
+    dorvo::shell::setRevealFileFunction([](const QString &file, const QString &folder) {
+        dorvo::shell::revealFile(file, folder);
+    });
     dorvo::app::importQmlModules();
     // Inter as the application font and the icon fonts, before the first view is created.
     dorvo::ui_kit::initUiKit();
