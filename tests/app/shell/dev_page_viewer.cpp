@@ -14,21 +14,9 @@
 
 #include <memory>
 
+#include <dorvo/test/viewer.h>
+
 #include "app_modules.h"
-
-namespace {
-
-// Popups (the sample sheet, the menu) go before the page whose entries they show.
-void closeOpenPopups(QQuickView &view)
-{
-    const QList<QObject *> children = view.contentItem()->findChildren<QObject *>(Qt::FindDirectChildrenOnly);
-    for (QObject *child : children) {
-        if (child->inherits("QQuickPopup"))
-            delete child;
-    }
-}
-
-}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -86,6 +74,6 @@ int main(int argc, char **argv)
         });
     }
     const int code = app.exec();
-    closeOpenPopups(view);
+    dorvo::test::closeOpenPopups(view);
     return code;
 }

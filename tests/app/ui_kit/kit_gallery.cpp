@@ -10,23 +10,9 @@
 #include <QQuickView>
 #include <QTimer>
 
+#include <dorvo/test/viewer.h>
+
 #include "app_modules.h"
-
-namespace {
-
-// Deletes the popups that are still open (action menus, modal sheets) while the page that owns
-// their entries is alive. Left to the view's teardown, the entries may go first and every menu
-// row's bindings then read a null entry and print TypeErrors on the way out.
-void closeOpenMenus(QQuickView &view)
-{
-    const QList<QObject *> children = view.contentItem()->findChildren<QObject *>(Qt::FindDirectChildrenOnly);
-    for (QObject *child : children) {
-        if (child->inherits("QQuickPopup"))
-            delete child;
-    }
-}
-
-}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -82,6 +68,6 @@ int main(int argc, char **argv)
         });
     }
     const int code = app.exec();
-    closeOpenMenus(view);
+    dorvo::test::closeOpenPopups(view);
     return code;
 }

@@ -1,3 +1,4 @@
+#include "silent_update_presenter.h"
 #include <dorvo/plugins/analytics_plugin.h>
 #include <dorvo/plugins/auto_updater_plugin.h>
 #include <dorvo/plugins/crash_reporting_plugin.h>
@@ -24,13 +25,6 @@ namespace {
 
 using nlohmann::json;
 
-class QuietPresenter final : public plugins::UpdatePresenter {
-public:
-    void showUpdateAvailable(const plugins::AppcastItem &, const QString &) override {}
-    void showUpToDate(const QString &) override {}
-    void showError(const QString &) override {}
-};
-
 // The logger forwarding to the plugin client, with the real plugins behind a messenger pair.
 class CrashWiringTest : public ::testing::Test {
 protected:
@@ -46,7 +40,7 @@ protected:
     engine::BinaryMessenger m_native;
     plugins::CrashReportingPlugin m_crashPlugin{&m_native};
     plugins::AnalyticsPlugin m_analyticsPlugin{&m_native};
-    plugins::AutoUpdaterPlugin m_updaterPlugin{&m_native, std::make_unique<QuietPresenter>(), QStringLiteral("1.4.0"),
+    plugins::AutoUpdaterPlugin m_updaterPlugin{&m_native, std::make_unique<fakes::SilentUpdatePresenter>(), QStringLiteral("1.4.0"),
                                                QStringLiteral("57")};
     std::shared_ptr<ChannelCrashReporter> m_reporter =
         std::make_shared<ChannelCrashReporter>(std::make_shared<ChannelCrashReportingClient>(&m_app));

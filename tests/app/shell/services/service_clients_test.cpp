@@ -1,3 +1,4 @@
+#include "silent_update_presenter.h"
 #include <dorvo/plugins/analytics_plugin.h>
 #include <dorvo/plugins/auto_updater_plugin.h>
 #include <dorvo/plugins/crash_reporting_plugin.h>
@@ -18,14 +19,6 @@ namespace {
 
 using nlohmann::json;
 
-/// Shows nothing; the plugin's own tests look at what is shown.
-class SilentPresenter final : public plugins::UpdatePresenter {
-public:
-    void showUpdateAvailable(const plugins::AppcastItem &, const QString &) override {}
-    void showUpToDate(const QString &) override {}
-    void showError(const QString &) override {}
-};
-
 // App's clients on one end of a real messenger pair, the real plugins on the other, as Runner
 // registers them; the plugins answer from the stand-in backend.
 class ServiceClientsTest : public ::testing::Test {
@@ -38,7 +31,7 @@ protected:
     engine::BinaryMessenger m_native;
     plugins::CrashReportingPlugin m_crashPlugin{&m_native};
     plugins::AnalyticsPlugin m_analyticsPlugin{&m_native};
-    plugins::AutoUpdaterPlugin m_updaterPlugin{&m_native, std::make_unique<SilentPresenter>(), QStringLiteral("1.4.0"),
+    plugins::AutoUpdaterPlugin m_updaterPlugin{&m_native, std::make_unique<fakes::SilentUpdatePresenter>(), QStringLiteral("1.4.0"),
                                                QStringLiteral("57")};
     ChannelCrashReportingClient m_crash{&m_app};
     ChannelAnalyticsClient m_analytics{&m_app};
