@@ -91,6 +91,10 @@ signals:
     void isCustomServerConfiguredChanged();
     /// Whether the client is on premise changed.
     void isOnPremiseChanged();
+    /// Emitted by the server-configuration writes just before a new issuer, client id or API
+    /// base URL takes effect (never when the values stay the same), so the session can sign out
+    /// locally while the old values still hold: a token never reaches a server it was not issued for.
+    void serverConfigAboutToChange();
 
 private:
     /// What the properties showed last, so that only real changes are signalled.
