@@ -121,6 +121,15 @@ private:
     std::size_t m_sinceLastPause = 0;
 };
 
+// Whether the request carries a bearer token that `accepts` takes.
+bool bearerAccepted(const httplib::Request &request, const std::function<bool(const std::string &)> &accepts)
+{
+    const std::string value = request.get_header_value("Authorization");
+    const std::string scheme = "Bearer ";
+    return value.size() > scheme.size() && value.compare(0, scheme.size(), scheme) == 0 &&
+           accepts(value.substr(scheme.size()));
+}
+
 }  // namespace
 
 struct CoreApiBackend::State {
@@ -130,6 +139,7 @@ struct CoreApiBackend::State {
     std::vector<std::string> chatEvents = CoreApiBackend::sampleChatEvents();
     std::chrono::milliseconds chatDelay{0};
     std::chrono::milliseconds readPause{0};
+    std::function<bool(const std::string &)> bearerCheck;
     std::vector<CoreApiRequest> requests;
     std::vector<ReceivedUpload> uploads;
 };
@@ -198,6 +208,12 @@ void CoreApiBackend::setChatEvents(std::vector<std::string> events, std::chrono:
     m_state->chatDelay = delay;
 }
 
+void CoreApiBackend::setBearerCheck(std::function<bool(const std::string &)> accepts)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->bearerCheck = std::move(accepts);
+}
+
 void CoreApiBackend::setBodyReadPause(std::chrono::milliseconds pause)
 {
     std::lock_guard lock(m_state->mutex);
@@ -260,8 +276,10 @@ void CoreApiBackend::handle(const httplib::Request &request, httplib::Response &
     std::vector<std::string> chatEvents;
     std::chrono::milliseconds chatDelay{0};
     const bool isChat = request.method == "POST" && recorded.path == "/chat";
+    bool refused = false;
     {
         std::lock_guard lock(m_state->mutex);
+        refused = m_state->bearerCheck && !bearerAccepted(request, m_state->bearerCheck);
         if (best) {
             recorded.route = best->path;
             const auto found = m_state->responses.find({best->method, best->path});
@@ -275,6 +293,11 @@ void CoreApiBackend::handle(const httplib::Request &request, httplib::Response &
             chatDelay = m_state->chatDelay;
         }
         m_state->requests.push_back(recorded);
+    }
+    if (refused) {
+        response.status = 401;
+        response.set_header("WWW-Authenticate", "Bearer");
+        return;
     }
     if (isChat && canned.status == 200 && canned.fault == CannedResponse::Fault::None) {
         TestBackend::streamEvents(response, std::move(chatEvents), chatDelay);
@@ -331,14 +354,21 @@ void CoreApiBackend::handleUpload(const httplib::Request &request, httplib::Resp
     CannedResponse canned;
     canned.status = 201;
     canned.body = R"({"id":"uploaded"})";
+    bool refused = false;
     {
         std::lock_guard lock(m_state->mutex);
+        refused = m_state->bearerCheck && !bearerAccepted(request, m_state->bearerCheck);
         m_state->requests.push_back(recorded);
-        if (ok)
+        if (ok && !refused)
             m_state->uploads.push_back(upload);
         const auto found = m_state->responses.find({"POST", upload.path});
         if (found != m_state->responses.end())
             canned = found->second;
+    }
+    if (refused) {
+        response.status = 401;
+        response.set_header("WWW-Authenticate", "Bearer");
+        return;
     }
     if (!ok) {
         response.status = 400;

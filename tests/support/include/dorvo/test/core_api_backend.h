@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -122,6 +123,10 @@ public:
     void setChatEvents(std::vector<std::string> events, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
     /// One event of every kind the chat stream knows, framed as "data: <json>\n\n".
     static std::vector<std::string> sampleChatEvents();
+
+    /// Answers 401 (no body) to every request whose "Authorization" is not "Bearer " followed by a
+    /// token that `accepts` takes; without a check (the default) no request is refused.
+    void setBearerCheck(std::function<bool(const std::string &token)> accepts);
 
     /// Reads request bodies slowly: a pause of `pause` after every 256 KiB (none by default), so a
     /// large body takes a while to go through without any long silence.

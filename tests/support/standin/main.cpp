@@ -1,0 +1,85 @@
+// The stand-in servers as one program: the identity server and the core API, with the demo
+// company, on 127.0.0.1. Prints where they are, one "key=value" per line, then "ready", and runs
+// until SIGINT or SIGTERM.
+#include "dorvo/test/core_api_backend.h"
+#include "dorvo/test/demo_data.h"
+#include "dorvo/test/identity_server.h"
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *const kUsage =
+    "Usage: dorvo-standin [--auto-approve] [--port-file PATH]\n"
+    "Serves a local identity server and core API with demo data on 127.0.0.1.\n"
+    "  --auto-approve     GET /authorize answers with the redirect at once (no sign-in page)\n"
+    "  --port-file PATH   also write the lines printed on stdout to PATH once ready\n";
+
+// Written next to the target and renamed, so that a reader never sees half of it.
+bool writeFileAtomically(const std::string &path, const std::string &content)
+{
+    const std::string partial = path + ".partial";
+    {
+        std::ofstream out(partial, std::ios::trunc);
+        out << content;
+        if (!out.flush())
+            return false;
+    }
+    return std::rename(partial.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    bool autoApprove = false;
+    std::string portFile;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--auto-approve") {
+            autoApprove = true;
+        } else if (args[i] == "--port-file" && i + 1 < args.size()) {
+            portFile = args[++i];
+        } else if (args[i] == "--help" || args[i] == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else {
+            std::cerr << "dorvo-standin: unexpected argument " << args[i] << "\n" << kUsage;
+            return 2;
+        }
+    }
+
+    // Blocked before any server thread starts, so that every thread inherits the mask and the
+    // signals wait for sigwait below.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    dorvo::test::IdentityServerOptions options;
+    options.autoApprove = autoApprove;
+    dorvo::test::IdentityServer identity(options);
+    dorvo::test::CoreApiBackend api;
+    dorvo::test::seedDemoData(api, options.user);
+    dorvo::test::acceptTokensOf(api, identity);
+
+    const std::string lines = "issuer=" + identity.issuer() + "\nclient_id=" + options.clientId +
+                              "\napi_base_url=" + api.baseUrl().toStdString() + "\n";
+    std::cout << lines << std::flush;
+    if (!portFile.empty() && !writeFileAtomically(portFile, lines + "ready\n")) {
+        std::cerr << "dorvo-standin: could not write " << portFile << "\n";
+        return 1;
+    }
+    std::cout << "ready" << std::endl;
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    return 0;
+}
