@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace dorvo::test {
 
@@ -195,6 +196,7 @@ struct IdentityServer::State {
     std::optional<Failure> nextFailure;
     std::optional<nlohmann::json> nextClaims;
     std::chrono::seconds accessTokenLifetime{300};
+    std::chrono::milliseconds tokenDelay{0};
     bool autoApprove = false;
 };
 
@@ -324,6 +326,12 @@ void IdentityServer::setAccessTokenLifetime(std::chrono::seconds lifetime)
     m_state->accessTokenLifetime = lifetime;
 }
 
+void IdentityServer::setTokenDelay(std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->tokenDelay = delay;
+}
+
 void IdentityServer::setAutoApprove(bool autoApprove)
 {
     std::lock_guard lock(m_state->mutex);
@@ -415,8 +423,14 @@ void IdentityServer::handleAuthorize(const std::map<std::string, std::string> &p
 void IdentityServer::handleToken(const httplib::Request &request, httplib::Response &response)
 {
     const auto params = decodeForm(request.body);
+    std::chrono::milliseconds delay{0};
+    {
+        std::lock_guard counting(m_state->mutex);
+        ++m_state->tokenRequests;
+        delay = m_state->tokenDelay;
+    }
+    std::this_thread::sleep_for(delay);
     std::unique_lock lock(m_state->mutex);
-    ++m_state->tokenRequests;
     if (auto failure = std::exchange(m_state->nextFailure, std::nullopt))
         return answerOAuthError(response, failure->status, failure->error, "failing as the test asked");
     if (request.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) != 0)

@@ -66,6 +66,15 @@ QCoro::Task<void> signInAndMark(UserManager *manager, std::shared_ptr<Probe> pro
     probe->resumed = true;
 }
 
+QCoro::Task<void> refreshAndMark(UserManager *manager, std::shared_ptr<Probe> probe)
+{
+    try {
+        co_await manager->refresh();
+    } catch (...) {
+    }
+    probe->resumed = true;
+}
+
 class OidcClientTest : public ::testing::Test {
 protected:
     void startServer(IdentityServerOptions options = {}) { m_server = std::make_unique<IdentityServer>(std::move(options)); }
@@ -500,6 +509,22 @@ TEST_F(OidcClientTest, DisposeEndsRequestsAndBrowserStepsWithoutResumingAnyone)
         EXPECT_FALSE(probe->resumed);
         EXPECT_FALSE(m_browser->waiting()) << "the client's own browser step is cancelled";
         EXPECT_EQ(m_server->tokenRequests(), 0);
+    }
+    {
+        SCOPED_TRACE("during a shared refresh");
+        m_browser->setMode(FakeBrowserSession::Mode::Follow);
+        auto client = manager();
+        signIn(*client);
+        m_server->setTokenDelay(300ms);
+        auto first = std::make_shared<Probe>();
+        auto second = std::make_shared<Probe>();
+        auto running = refreshAndMark(client.get(), first);
+        auto sharing = refreshAndMark(client.get(), second);
+        ASSERT_TRUE(waitUntil([&] { return m_server->tokenRequests() == 2; }));
+        client->dispose();
+        QTest::qWait(500);
+        EXPECT_FALSE(first->resumed);
+        EXPECT_FALSE(second->resumed);
     }
 }
 

@@ -84,6 +84,8 @@ public:
     void overrideNextIdTokenClaims(nlohmann::json claims);
     void setAccessTokenLifetime(std::chrono::seconds lifetime);
     void setAutoApprove(bool autoApprove);
+    /// The token endpoint waits this long before it answers (counted as a request at once).
+    void setTokenDelay(std::chrono::milliseconds delay);
 
 private:
     struct State;
