@@ -201,6 +201,8 @@ public:
         if (loginHint && !loginHint->isEmpty())
             query.emplace_back("login_hint", loginHint->toStdString());
         const QUrl authorizeUrl = withQuery(endpoints.authorization, query);
+        if (!authorizeUrl.isValid())
+            throw OidcError("The identity server's authorization endpoint is not a valid URL");
 
         const QUrl redirect = co_await browserStep(authorizeUrl, QUrl(m_config.redirectUri).scheme());
         const auto answer = detail::decodeQuery(redirect.query(QUrl::FullyEncoded).toUtf8());
@@ -246,11 +248,13 @@ public:
         ensureLive();
         if (!m_user || !m_user->refreshToken)
             co_return std::nullopt;
-        if (!m_refreshing) {
-            m_refreshing = std::make_shared<SharedRefresh>();
-            runRefresh(m_refreshing);
+        // Held here: a refresh that fails before its first wait has already let go of m_refreshing.
+        auto shared = m_refreshing;
+        if (!shared) {
+            shared = m_refreshing = std::make_shared<SharedRefresh>();
+            runRefresh(shared);
         }
-        co_return co_await guard(awaitRefresh(m_refreshing));
+        co_return co_await guard(awaitRefresh(shared));
     }
 
     QCoro::Task<void> endSession(QString idTokenHint) override
@@ -269,6 +273,8 @@ public:
         if (!m_config.postLogoutRedirectUri.isEmpty())
             query.emplace_back("post_logout_redirect_uri", m_config.postLogoutRedirectUri.toStdString());
         const QUrl url = withQuery(*endpoints.endSession, query);
+        if (!url.isValid())
+            throw OidcError("The identity server's end-session endpoint is not a valid URL");
         const QString scheme = QUrl(m_config.postLogoutRedirectUri).scheme();
 
         m_browserStepRunning = true;
