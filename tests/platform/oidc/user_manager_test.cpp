@@ -339,6 +339,19 @@ TEST_F(OidcClientTest, RevokedRefreshTokenFailsAndLeavesTheUser)
     EXPECT_EQ(client->currentUser(), user);
 }
 
+TEST_F(OidcClientTest, RefreshThatEndsAfterSignOutStoresNothing)
+{
+    auto client = manager();
+    signIn(*client);
+    m_server->setTokenDelay(200ms);
+    auto refreshing = client->refresh();
+    ASSERT_TRUE(waitUntil([&] { return m_server->tokenRequests() == 2; }));
+    runTask(client->forgetUser());
+    EXPECT_EQ(runTask(std::move(refreshing)), std::nullopt);
+    EXPECT_FALSE(client->currentUser());
+    EXPECT_FALSE(m_store->values().contains("oidc/user")) << "a late answer must not sign the user in again";
+}
+
 TEST_F(OidcClientTest, IssuerPathIsKeptAndDiscoveryIsFetchedOnce)
 {
     IdentityServerOptions options;
