@@ -11,14 +11,4 @@ std::unique_ptr<UserManager> createUserManager(OidcConfig, std::shared_ptr<Secur
     throw std::logic_error("The identity client is not built yet");
 }
 
-std::shared_ptr<SecureStore> createChannelSecureStore()
-{
-    throw std::logic_error("The secure-storage channel is not built yet");
-}
-
-std::shared_ptr<BrowserSession> createChannelBrowserSession()
-{
-    throw std::logic_error("The web-authentication channel is not built yet");
-}
-
 }  // namespace dorvo::oidc
