@@ -82,15 +82,23 @@ void SingleInstance::accept()
         // A peer that never finishes its line is dropped.
         QTimer::singleShot(kPeerTimeout, socket, [socket] { socket->abort(); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            // The URL and its line end.
+            constexpr qsizetype kLimit = plugins::UrlInbox::kMaxUrlLength + 1;
             if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > plugins::UrlInbox::kMaxUrlLength) {
+                if (socket->bytesAvailable() > kLimit) {
                     qCWarning(lcSingleInstance) << "Dropping a handed URL longer than the limit";
                     socket->abort();
                 }
                 return;
             }
-            const QByteArray line = socket->readLine(plugins::UrlInbox::kMaxUrlLength + 2).trimmed();
-            const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
+            QByteArray line = socket->readLine(kLimit + 1);
+            if (!line.endsWith('\n')) {
+                qCWarning(lcSingleInstance) << "Dropping a handed URL longer than the limit";
+                socket->abort();
+                return;
+            }
+            line.chop(1);
+            const QUrl url = QUrl::fromEncoded(line.trimmed(), QUrl::StrictMode);
             const bool accepted = plugins::UrlInbox::accepts(url);
             socket->write(accepted ? kAccepted : kRefused);
             socket->disconnectFromServer();
