@@ -19,8 +19,9 @@ const QString *textArgument(const engine::EncodableValue &arguments, const char 
 
 void SecureStoragePlugin::registerWithRegistrar(engine::PluginRegistrar *registrar)
 {
+    const QString service = qEnvironmentVariable(kServiceVariable).trimmed();
     registrar->addPlugin(std::make_unique<SecureStoragePlugin>(
-        registrar->messenger(), createQtKeychainBackend(QString::fromLatin1(kService))));
+        registrar->messenger(), createQtKeychainBackend(service.isEmpty() ? QString::fromLatin1(kService) : service)));
 }
 
 SecureStoragePlugin::SecureStoragePlugin(engine::BinaryMessenger *messenger, std::unique_ptr<KeychainBackend> backend)

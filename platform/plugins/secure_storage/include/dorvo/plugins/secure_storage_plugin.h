@@ -26,6 +26,9 @@ public:
     static constexpr const char *kChannel = "ai.dorvo/secure_storage";
     /// The service name under which the secrets are filed in the keyring.
     static constexpr const char *kService = "ai.dorvo.app";
+    /// Environment variable that files the secrets under another service name, so a client run
+    /// against local stand-in servers never touches the user's real session.
+    static constexpr const char *kServiceVariable = "DORVO_KEYRING_SERVICE";
 
     /// Creates the plugin on the registrar's messenger over the desktop's keyring.
     static void registerWithRegistrar(engine::PluginRegistrar *registrar);
