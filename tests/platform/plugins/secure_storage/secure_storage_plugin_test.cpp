@@ -180,5 +180,23 @@ TEST_F(SecureStoragePluginTest, TheRealKeyringBackendWithoutASessionBusFallsBack
     qputenv("HOME", homeBefore);
 }
 
+// Run by the test "secure_storage_on_the_secret_service" on a private bus with its own keyring
+// daemon; skipped elsewhere.
+TEST_F(SecureStoragePluginTest, OnASecretServiceSecretsOutliveThePlugin)
+{
+    if (qEnvironmentVariable("DORVO_SECRET_SERVICE_TEST") != QLatin1String("1"))
+        GTEST_SKIP() << "needs the private keyring of with_secret_service.sh";
+    WarningCapture warnings;
+    startPlugin(plugins::createQtKeychainBackend(plugins::SecureStoragePlugin::kService));
+    EXPECT_EQ(sendBurst(kInterleaved), kInterleavedAnswers);
+
+    // A plugin started afresh, as after a restart, finds what the first one left.
+    plugin.reset();
+    startPlugin(plugins::createQtKeychainBackend(plugins::SecureStoragePlugin::kService));
+    EXPECT_EQ(sendBurst({{"read", {{"key", "k"}}}, {"delete", {{"key", "k"}}}, {"read", {{"key", "k"}}}}),
+              (std::vector{MethodResponse::success("v2"), MethodResponse::success(), MethodResponse::success()}));
+    EXPECT_TRUE(warnings.s_warnings.isEmpty()) << warnings.s_warnings.join('\n').toStdString();
+}
+
 }  // namespace
 }  // namespace dorvo
