@@ -22,6 +22,28 @@ const QUrl kAuthorize(QStringLiteral("https://id.example.invalid/authorize?clien
 const QUrl kRedirect(QStringLiteral("ai.dorvo.app://oauth2callback?code=abc&state=s"));
 const QUrl kSetupLink(QStringLiteral("ai.dorvo.app.setup:///setup?deployment=%257B%257D"));
 
+// Marks whether the awaiting caller was resumed at all.
+QCoro::Task<void> awaitAndMark(QCoro::Task<QUrl> step, std::shared_ptr<bool> resumed)
+{
+    try {
+        co_await std::move(step);
+    } catch (...) {
+    }
+    *resumed = true;
+}
+
+// Collects the log lines written while it lives.
+class LogCapture {
+public:
+    LogCapture() { s_lines.clear(); m_previous = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    static inline QStringList s_lines;
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message) { s_lines.append(message); }
+    QtMessageHandler m_previous = nullptr;
+};
+
 // App's clients on one end of a linked messenger pair, the real plugins on the other.
 class ChannelClientsTest : public ::testing::Test {
 protected:
@@ -100,6 +122,22 @@ TEST_F(ChannelClientsTest, CancelEndsTheStepWithTheCancellationErrorAndTheHostSt
     ASSERT_TRUE(test::waitUntil([&] { return opened.size() == 2; }));
     inbox.deliver(kRedirect);
     EXPECT_EQ(test::runTask(std::move(next)), kRedirect);
+}
+
+TEST_F(ChannelClientsTest, ASessionThatGoesWhileWaitingResumesNoOneAndTheHostStopsWaiting)
+{
+    auto session = oidc::createChannelBrowserSession(&app);
+    auto resumed = std::make_shared<bool>(false);
+    auto caller = awaitAndMark(session->authenticate(kAuthorize, "ai.dorvo.app"), resumed);
+    ASSERT_TRUE(test::waitUntil([&] { return !opened.isEmpty(); }));
+
+    LogCapture log;
+    session.reset();
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(30));
+    inbox.deliver(kRedirect);
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(30));
+    EXPECT_FALSE(*resumed);
+    EXPECT_TRUE(log.s_lines.join('\n').contains("no browser step waits")) << log.s_lines.join('\n').toStdString();
 }
 
 TEST_F(ChannelClientsTest, ANewStepOrTheHostEndsTheWaitingOneWithTheCancellationError)
