@@ -6,6 +6,8 @@
 #include <QLoggingCategory>
 #include <QProcess>
 
+#include <utility>
+
 namespace dorvo::plugins {
 
 Q_LOGGING_CATEGORY(lcWebAuth, "dorvo.plugins.web_auth_session")
