@@ -1,5 +1,6 @@
 #include <dorvo/engine/binary_messenger.h>
 #include <dorvo/engine/engine_api.h>
+#include <dorvo/oidc/host_channels.h>
 #include <dorvo/shell/desktop/engine_services.h>
 #include <dorvo/shell/app_state.h>
 #include <dorvo/shell/desktop/desktop_actions.h>
@@ -27,6 +28,7 @@ extern "C" Q_DECL_EXPORT int dorvo_app_main(dorvo::engine::EngineApi *api)
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
         QQuickStyle::setStyle(QStringLiteral("Basic"));
     dorvo::shell::setPlatformMessenger(api->messenger());
+    dorvo::oidc::setHostMessenger(api->messenger());
     // A download toast's "Open folder" shows the file in the desktop's file manager.
     dorvo::shell::setRevealFileFunction([](const QString &file, const QString &folder) {
         dorvo::shell::revealFile(file, folder);

@@ -8,7 +8,9 @@
 #include <dorvo/plugins/device_info_plugin.h>
 #include <dorvo/plugins/package_info_plugin.h>
 #include <dorvo/plugins/preferences_plugin.h>
+#include <dorvo/plugins/secure_storage_plugin.h>
 #include <dorvo/plugins/transfer_manager_plugin.h>
+#include <dorvo/plugins/web_auth_session_plugin.h>
 
 #include <vector>
 
@@ -30,6 +32,8 @@ const std::vector<PluginEntry> &generatedPlugins()
         {"AutoUpdaterPlugin", &dorvo::plugins::AutoUpdaterPlugin::registerWithRegistrar},
         {"ConnectivityPlugin", &dorvo::plugins::ConnectivityPlugin::registerWithRegistrar},
         {"DeviceInfoPlugin", &dorvo::plugins::DeviceInfoPlugin::registerWithRegistrar},
+        {"WebAuthSessionPlugin", &dorvo::plugins::WebAuthSessionPlugin::registerWithRegistrar},
+        {"SecureStoragePlugin", &dorvo::plugins::SecureStoragePlugin::registerWithRegistrar},
         {"PackageInfoPlugin", &dorvo::plugins::PackageInfoPlugin::registerWithRegistrar},
         {"AnalyticsPlugin", &dorvo::plugins::AnalyticsPlugin::registerWithRegistrar},
         {"CrashReportingPlugin", &dorvo::plugins::CrashReportingPlugin::registerWithRegistrar},

@@ -1,7 +1,12 @@
 #include "app_delegate.h"
 #include "main_window.h"
+#include "single_instance.h"
+
+#include <dorvo/plugins/url_inbox.h>
 
 #include <QApplication>
+
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
@@ -11,9 +16,31 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("dorvo"));
     QApplication::setOrganizationDomain(QStringLiteral("dorvo.ai"));
 
+    // The desktop starts the client with a redirect or a set-up link; a client that already runs
+    // is the one waiting for it.
+    const QUrl handedUrl = dorvo::plugins::UrlInbox::urlFromArguments(QApplication::arguments());
+    dorvo::runner::SingleInstance instance(dorvo::runner::SingleInstance::defaultServerName());
+    if (handedUrl.isValid()) {
+        switch (instance.handOff(handedUrl)) {
+        case dorvo::runner::SingleInstance::Handoff::Delivered:
+            return 0;
+        case dorvo::runner::SingleInstance::Handoff::Failed:
+            std::fputs("dorvo: the running client did not take the link\n", stderr);
+            return 1;
+        case dorvo::runner::SingleInstance::Handoff::NoInstance:
+            break;
+        }
+    }
+    instance.listen();
+    QObject::connect(&instance, &dorvo::runner::SingleInstance::urlReceived, dorvo::plugins::UrlInbox::shared(),
+                     &dorvo::plugins::UrlInbox::deliver);
+
     dorvo::runner::AppDelegate delegate;
     dorvo::runner::MainWindow window(&delegate);
     window.awakeFromNib();
     window.show();
+    // The plugins are registered now; App starts in the next turn and finds the link held for it.
+    if (handedUrl.isValid())
+        dorvo::plugins::UrlInbox::shared()->deliver(handedUrl);
     return QApplication::exec();
 }

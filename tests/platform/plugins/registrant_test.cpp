@@ -26,10 +26,12 @@ TEST(RegistrantTest, RunnerRegistersThePluginsInTableOrderAndTheyServeTheirChann
 
     runner::RegisterGeneratedPlugins(&registry);
     EXPECT_EQ(registry.pluginKeys(),
-              (QStringList{"AutoUpdaterPlugin", "ConnectivityPlugin", "DeviceInfoPlugin", "PackageInfoPlugin",
-                           "AnalyticsPlugin", "CrashReportingPlugin", "PreferencesPlugin", "TransferManagerPlugin"}));
+              (QStringList{"AutoUpdaterPlugin", "ConnectivityPlugin", "DeviceInfoPlugin", "WebAuthSessionPlugin",
+                           "SecureStoragePlugin", "PackageInfoPlugin", "AnalyticsPlugin", "CrashReportingPlugin",
+                           "PreferencesPlugin", "TransferManagerPlugin"}));
     for (const char *channel :
          {"ai.dorvo/auto_updater", "ai.dorvo/connectivity", "ai.dorvo/connectivity_status", "ai.dorvo/device_info",
+          "ai.dorvo/web_auth_session", "ai.dorvo/web_auth_session/links", "ai.dorvo/secure_storage",
           "ai.dorvo/package_info", "ai.dorvo/analytics", "ai.dorvo/crash_reporting", "ai.dorvo/preferences",
           "ai.dorvo/transfer_manager", "ai.dorvo/transfer_manager/updates"})
         EXPECT_TRUE(native.hasMessageHandler(QString::fromLatin1(channel))) << channel;
