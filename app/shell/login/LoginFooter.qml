@@ -34,28 +34,30 @@ Row {
         url: footer.termsUrl
     }
     LinkSeparator { anchors.verticalCenter: parent.verticalCenter }
-    AppText {
-        id: onPremiseLink
-        objectName: "onPremiseLink"
-        anchors.verticalCenter: parent.verticalCenter
-        text: footer.texts?.loginOnPremiseConfig ?? ""
-        textStyle: Theme.text.caption12Medium
-        color: Theme.colors.textSecondary
-        elide: Text.ElideNone
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: footer.onPremiseConfigRequested()
-        }
-    }
     Item {
-        visible: footer.isOnPremise
-        width: visible ? 14 : 0
-        height: 8
         anchors.verticalCenter: parent.verticalCenter
+        implicitWidth: onPremiseLink.implicitWidth + (footer.isOnPremise ? 6 + 8 : 0)
+        implicitHeight: onPremiseLink.implicitHeight
+        width: implicitWidth
+        height: implicitHeight
+        AppText {
+            id: onPremiseLink
+            objectName: "onPremiseLink"
+            text: footer.texts?.loginOnPremiseConfig ?? ""
+            textStyle: Theme.text.caption12Medium
+            color: Theme.colors.textSecondary
+            elide: Text.ElideNone
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: footer.onPremiseConfigRequested()
+            }
+        }
         Rectangle {
             objectName: "onPremiseDot"
-            x: 6
+            visible: footer.isOnPremise
+            x: onPremiseLink.width + 6
+            anchors.verticalCenter: onPremiseLink.verticalCenter
             width: 8
             height: 8
             radius: 4

@@ -28,14 +28,25 @@ Rectangle {
     /// The "Continue" action: signs in, waits a moment, then goes on, shows the error, or (when
     /// cancelled) does nothing. The outcome arrives only while the screen lives.
     function onLoginPressed() {
+        const live = screen.live
+        const timer = settle
         return new Promise(resolve => {
             controller.login(screen.email, screen.redirectUrl).then(result => {
-                settle.pending = result
-                settle.resolve = resolve
-                settle.restart()
+                // The screen may have gone meanwhile (the router left "/login"): then nothing more.
+                if (!live.shown) {
+                    resolve(result)
+                    return
+                }
+                timer.pending = result
+                timer.resolve = resolve
+                timer.restart()
             })
         })
     }
+
+    /// Whether the screen is still shown, readable from callbacks that outlive it.
+    readonly property var live: ({ shown: true })
+    Component.onDestruction: live.shown = false
 
     /// Opens the on-premise configuration sheet.
     function openOnPremiseConfig() {

@@ -26,7 +26,8 @@ QCoro::Task<PreferenceMap> MemoryPreferencesStore::getAll()
     ++m_reads;
     if (m_failReads)
         throw PreferencesStoreError("preferences store: read failed");
-    co_return m_values;
+    // A copy: QCoro 0.8's return_value(U &&) moves from any non-const lvalue, the member included.
+    co_return PreferenceMap(m_values);
 }
 
 QCoro::Task<void> MemoryPreferencesStore::setString(const QString &key, const QString &value)
