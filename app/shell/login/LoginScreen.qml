@@ -137,6 +137,7 @@ Rectangle {
                 text: screen.texts?.loginWaitingForBrowser ?? ""
                 textStyle: Theme.text.body14Medium
                 color: Theme.colors.textSecondary
+                elide: Text.ElideNone
             }
             AsyncButton {
                 objectName: "browserCancelButton"
