@@ -5,6 +5,7 @@
 #include <dorvo/shell/app_state.h>
 #include <dorvo/shell/desktop/desktop_actions.h>
 #include <dorvo/shell/downloads/downloads.h>
+#include <dorvo/shell/services/channel_hosted_services.h>
 #include <dorvo/ui_kit/theme.h>
 
 #include <QQmlComponent>
@@ -29,6 +30,9 @@ extern "C" Q_DECL_EXPORT int dorvo_app_main(dorvo::engine::EngineApi *api)
         QQuickStyle::setStyle(QStringLiteral("Basic"));
     dorvo::shell::setPlatformMessenger(api->messenger());
     dorvo::oidc::setHostMessenger(api->messenger());
+    // What an on-premise configuration switches off: the analytics plugin and crash reporting.
+    dorvo::shell::setAppHostedServices(std::make_shared<dorvo::shell::ChannelHostedServices>(
+        std::make_shared<dorvo::shell::ChannelAnalyticsClient>(api->messenger())));
     // A download toast's "Open folder" shows the file in the desktop's file manager.
     dorvo::shell::setRevealFileFunction([](const QString &file, const QString &folder) {
         dorvo::shell::revealFile(file, folder);
