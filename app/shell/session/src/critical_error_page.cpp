@@ -43,11 +43,12 @@ QCoro::Task<ui_kit::UiResult> CriticalErrorPageNotifier::logoutForPage()
     QPointer<ConnectionErrorNotifier> errors = ref().read(connectionErrorProvider);
     if (!auth)
         co_return ui_kit::UiResult::failure(QStringLiteral("The session is not available"));
+    const api::MessageContext context = session_detail::viewMessageContext(ref().container());
     const api::UiResponseModel result = co_await auth->logout();
     appLogger().debug(QStringLiteral("User logged out due to critical error"));
     if (errors)
         errors->clear();
-    co_return api::toUiResult(result);
+    co_return api::toUiResult(result, context);
 }
 
 QCoro::Task<ui_kit::UiResult> CriticalErrorPageNotifier::sendFeedbackForPage(QString text)

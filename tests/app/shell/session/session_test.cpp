@@ -690,6 +690,28 @@ TEST(ConnectionErrorTest, AnUnreachableServerIsStoredByTheApiClient)
     EXPECT_EQ(errors->errorType(), QStringLiteral("ConnectionErrorState"));
 }
 
+TEST(ConnectionErrorTest, AnUnauthenticatedAnswerSignsOut)
+{
+    SignedIn f;
+    test::CannedResponse unauthenticated;
+    unauthenticated.status = 401;
+    unauthenticated.contentType.clear();
+    f.backend.setResponse("GET", "/users/me", unauthenticated);
+    std::shared_ptr<api::ApiClient> client;
+    ASSERT_TRUE(test::waitUntil([&] {
+        try {
+            client = f.container.read(apiClientProvider);
+        } catch (const api::UserAgentNotReady &) {
+        }
+        return client != nullptr;
+    }));
+    http::RequestScope scope;
+    EXPECT_ANY_THROW(test::runTask(api::createUsersApi(*client).getMe(scope)));
+    ASSERT_TRUE(test::waitUntil([&] { return f.manager().calls.contains(QStringLiteral("forgetUser")); }));
+    EXPECT_TRUE(f.auth->state().isEmpty());
+    EXPECT_FALSE(f.container.read(connectionErrorProvider)->hasError());
+}
+
 // ---- The user's name ----
 
 TEST(UpdateMyNameTest, ResultsAndTheSessionsDetails)

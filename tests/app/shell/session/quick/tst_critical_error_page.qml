@@ -20,6 +20,11 @@ Item {
 
     SignalSpy { id: navigation; signalName: "navigationRequested" }
 
+    Component {
+        id: logoutComponent
+        LogoutAction {}
+    }
+
     TestCase {
         name: "CriticalErrorPage"
         when: windowShown
@@ -104,6 +109,17 @@ Item {
             verify(!fixture.hasError())
             compare(navigation.count, 1)
             compare(navigation.signalArguments[0][0], "/chat")
+        }
+
+        function test_logoutActionSettlesWithTheSignOutsResult() {
+            fixture.start(false)
+            const action = createTemporaryObject(logoutComponent, host)
+            let settled = null
+            action.run().then(result => { settled = result })
+            tryVerify(() => settled !== null)
+            verify(settled.ok)
+            compare(settled.message, "Logout successful")
+            verify(fixture.identityCalls().indexOf("forgetUser") >= 0)
         }
     }
 }
