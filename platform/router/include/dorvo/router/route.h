@@ -42,28 +42,28 @@ struct ShellBranch;
 /// page of its active branch, and keeps one page stack per branch.
 struct Route {
     /// Unique in the tree; the view picks the page (or the shell) by it.
-    QString name;
+    QString name{};
     /// The path pattern, relative to the parent's ("chat", ":fileId", "file/:fileId"); a leading
     /// slash is allowed on routes whose parent path is the root. Empty for a shell.
-    QString path;
+    QString path{};
     /// Runs after the global redirect for every location whose match passes this route.
-    Redirect redirect;
+    Redirect redirect{};
     /// A constant page key: pages of routes with the same key are one page, updated in place.
     /// Empty: the matched location is the key (a change of query alone updates the page).
-    QString pageKey;
+    QString pageKey{};
     /// Child routes (their pages stack above this route's page).
-    std::vector<Route> routes;
+    std::vector<Route> routes{};
     /// The branches of a shell; empty for a page route.
-    std::vector<ShellBranch> branches;
+    std::vector<ShellBranch> branches{};
 };
 
 /// One branch of a shell route.
 struct ShellBranch {
     /// The branch's routes.
-    std::vector<Route> routes;
+    std::vector<Route> routes{};
     /// Where going to the branch for the first time (or resetting it) leads; empty: the path of
     /// its first route.
-    QString initialLocation;
+    QString initialLocation{};
 };
 
 /// A page of the router's stack, as a view shows it.
