@@ -7,24 +7,32 @@ Item {
 
     // The shell page's route (its `route` property).
     property var route: null
-    // The item of the active branch's top page.
-    readonly property Item currentItem: {
+    // The item of the active branch's top page (kept up to date here; read-only for users).
+    property Item currentItem: null
+
+    function refreshCurrentItem() {
         const active = outlet.route ? outlet.route.branchIndex : -1
         const host = active >= 0 ? branchHosts.itemAt(active) : null
-        return host ? host.currentItem : null
+        outlet.currentItem = host ? host.currentItem : null
     }
+
+    onRouteChanged: refreshCurrentItem()
 
     Repeater {
         id: branchHosts
         model: outlet.route ? outlet.route.branches.length : 0
+        onItemAdded: outlet.refreshCurrentItem()
 
         PageHost {
             required property int index
             width: outlet.width
             height: outlet.height
             view: outlet.route ? outlet.route.view : null
+            pages: outlet.route ? outlet.route.view.pages : ({})
+            errorPage: outlet.route ? outlet.route.view.errorPage : null
             stack: outlet.route ? outlet.route.branches[index] : []
             visible: outlet.route !== null && outlet.route.branchIndex === index
+            onCurrentItemChanged: outlet.refreshCurrentItem()
         }
     }
 }
