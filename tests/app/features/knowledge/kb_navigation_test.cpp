@@ -1,3 +1,5 @@
+#include "kb_state_printer.h"
+
 #include <dorvo/knowledge/kb_navigation.h>
 #include <dorvo/knowledge/private_space.h>
 #include <dorvo/router/router_provider.h>
@@ -184,7 +186,7 @@ TEST(KbNavigationTest, MovesRecordTheHistoryAndGoToTheirLocation)
         QSignalSpy navigations(fixture.router.get(), &router::Router::stackChanged);
         c.act(fixture);
         runQueued();
-        EXPECT_EQ(fixture.nav().state(), KbRoutingState(c.history, c.index)) << fixture.nav().state().toString().toStdString();
+        EXPECT_EQ(fixture.nav().state(), KbRoutingState(c.history, c.index));
         if (c.location.isEmpty()) {
             EXPECT_EQ(navigations.count(), 0);
             EXPECT_EQ(fixture.router->location(), before);
