@@ -4,16 +4,11 @@
 
 #include <QString>
 
-#include <optional>
-
 namespace dorvo::knowledge {
 
-/// The id of the signed-in user's personal space, none until it has been loaded. A stand-in
-/// for the session's personal space, which will feed it once the session exists.
-extern const state::Provider<std::optional<QString>> personalSpaceIdSourceProvider;
-
-/// The id of the signed-in user's personal space, "the root" of the knowledge browser. Fails
-/// (a StateError on read) while the personal space is not loaded.
+/// The id of the signed-in user's personal space, "the root" of the knowledge browser. It
+/// follows only the id of the session's personal space, and fails (a StateError on read) while
+/// that space is not loaded; the session reports that failure as the app's connection error.
 extern const state::Provider<QString> privateSpaceIdProvider;
 
 }  // namespace dorvo::knowledge
