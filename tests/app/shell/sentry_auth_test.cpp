@@ -1,8 +1,8 @@
-#include "sample_user.h"
-#include "fake_crash_reporter.h"
+#include "session/session_fixture.h"
 
 #include <dorvo/api.h>
 #include <dorvo/shell/current_user.h>
+#include <dorvo/shell/session/current_user_details.h>
 #include <dorvo/state/container.h>
 #include <dorvo/test/run_task.h>
 
@@ -18,20 +18,17 @@ api::UserDetailsDto user(const std::string &id, const std::string &first, const 
     return dorvo::test::sampleUser(id, first, last);
 }
 
-struct SessionFixture {
-    explicit SessionFixture(bool running = true)
-        : reporter(std::make_shared<FakeCrashReporter>(running)),
-          container({crashReporterProvider.overrideWithValue(reporter)})
-    {
-    }
+// The session's user is set through its details (a sign-in's result); none signs out.
+struct SessionFixture : test_session::SessionFixture {
+    explicit SessionFixture(bool running = true) : test_session::SessionFixture({}, running) { started(); }
     bool sentryAuth() { return test::runTask(container.future(sentryAuthProvider)); }
     void signIn(std::optional<api::UserDetailsDto> details)
     {
-        container.read(signedInUserProvider)->setUserDetails(std::move(details));
+        if (details)
+            auth()->updateUserDetails(std::move(*details));
+        else
+            test::runTask(auth()->logout());
     }
-
-    std::shared_ptr<FakeCrashReporter> reporter;
-    state::Container container;
 };
 
 TEST(SentryAuthTest, FollowsTheSignedInUser)

@@ -5,6 +5,9 @@
 #include <dorvo/shell/app_state.h>
 #include <dorvo/shell/log_record.h>
 #include <dorvo/shell/preferences_cache.h>
+#include <dorvo/shell/session/auth_notifier.h>
+#include <dorvo/shell/session/critical_error.h>
+#include <dorvo/shell/session/current_user_details.h>
 
 namespace dorvo::shell {
 
@@ -16,8 +19,9 @@ constexpr int kFirstReportedStatus = 500;
 api::ShellServices shellServicesOf(state::Ref &ref)
 {
     api::ShellServices services;
-    services.auth = ref.watch(sessionAuthProvider);
-    services.connectionErrors = ref.watch(connectionErrorStoreProvider);
+    // Both notifiers live for the whole run; their state is read at each request.
+    services.auth = std::make_shared<AuthNotifierSessionAuth>(ref.read(authProvider));
+    services.connectionErrors = std::make_shared<ConnectionErrorReporterAdapter>(ref.read(connectionErrorProvider));
     services.logger = std::make_shared<ApiLoggerAdapter>();
     services.failedRequestReporter = ref.watch(failedRequestReporterProvider);
     return services;
@@ -36,28 +40,6 @@ api::ApiClientSettings clientSettingsOf(state::Ref &ref)
 }
 
 }  // namespace
-
-QCoro::Task<bool> SignedInSessionAuth::ensureValidToken()
-{
-    co_return m_session && m_session->state().accessToken.has_value();
-}
-
-std::optional<QString> SignedInSessionAuth::currentAccessToken() const
-{
-    return m_session ? m_session->state().accessToken : std::nullopt;
-}
-
-void SignedInSessionAuth::startLogout()
-{
-    if (m_session)
-        m_session->setUserDetails(std::nullopt);
-}
-
-void ConnectionErrorStore::report(const api::ConnectionErrorState &state)
-{
-    if (!m_state)
-        m_state = state;
-}
 
 QCoro::Task<http::ErrorStep> FailedRequestReporter::onError(http::HttpErrorPtr error)
 {
@@ -83,17 +65,6 @@ api::MessageContext currentMessageContext()
     return settings.localeName() == QLatin1String("en") ? api::MessageContext::English()
                                                          : api::MessageContext::German();
 }
-
-const state::Provider<std::shared_ptr<api::SessionAuth>> sessionAuthProvider(
-    QStringLiteral("sessionAuthProvider"), [](state::Ref ref) -> std::shared_ptr<api::SessionAuth> {
-        // The notifier object stays for the whole run; its state is read for each request.
-        return std::make_shared<SignedInSessionAuth>(ref.read(signedInUserProvider));
-    },
-    state::Lifetime::KeepAlive);
-
-const state::Provider<std::shared_ptr<ConnectionErrorStore>> connectionErrorStoreProvider(
-    QStringLiteral("connectionErrorStoreProvider"), [](state::Ref) { return std::make_shared<ConnectionErrorStore>(); },
-    state::Lifetime::KeepAlive);
 
 const state::Provider<std::shared_ptr<http::Interceptor>> failedRequestReporterProvider(
     QStringLiteral("failedRequestReporterProvider"), [](state::Ref ref) -> std::shared_ptr<http::Interceptor> {

@@ -1,5 +1,4 @@
-#include "sample_user.h"
-#include "fake_crash_reporter.h"
+#include "session/session_fixture.h"
 
 #include <dorvo/api.h>
 #include <dorvo/api/client/endpoints.h>
@@ -27,27 +26,17 @@ http::RequestScope &scope()
     return *owner;
 }
 
-const QString kUserAgent = QStringLiteral("dorvo AI/1.4.0+57 (Unknown Device)");
+using test_session::kUserAgent;
 
-api::UserDetailsDto user(const std::string &id)
-{
-    return dorvo::test::sampleUser(id);
-}
-
-// Settings over an in-memory store whose API base URL is the first stand-in backend, a ready user
-// agent, a signed-in user with a token, and crash reporting as the test says.
-struct Fixture {
-    explicit Fixture(bool crashReporting = false)
-        : store(std::make_shared<MemoryPreferencesStore>(
-              PreferenceMap{{"apiBaseUrl", first.baseUrl()}})),
-          cache(test::runTask(PreferencesCache::load(store))),
-          reporter(std::make_shared<fakes::FakeCrashReporter>(crashReporting)),
-          container({preferencesCacheProvider.overrideWithValue(cache), userAgentProvider.overrideWithValue(kUserAgent),
-                     crashReporterProvider.overrideWithValue(reporter)})
+// The session over the first stand-in backend, signed in as "u1" with the access token "access-1"
+// from the token store, and crash reporting as the test says.
+struct Fixture : test_session::SessionFixture {
+    explicit Fixture(bool crashReporting = false) : SessionFixture({}, crashReporting)
     {
-        SignedInUserNotifier *session = container.read(signedInUserProvider);
-        session->setUserDetails(user("u1"));
-        session->setAccessToken(QStringLiteral("token-1"));
+        prepare = [this](fakes::FakeUserManager &fake) { fake.storedUser = issuedUser(QStringLiteral("1")); };
+        test::runTask(store->write(fakes::kStoredUserKey, QStringLiteral("stored")));
+        started();
+        backend.clear();
     }
 
     std::shared_ptr<api::ApiClient> client()
@@ -64,12 +53,8 @@ struct Fixture {
         return made;
     }
 
-    CoreApiBackend first;
+    test::CoreApiBackend &first = backend;
     CoreApiBackend second;
-    std::shared_ptr<MemoryPreferencesStore> store;
-    std::shared_ptr<PreferencesCache> cache;
-    std::shared_ptr<fakes::FakeCrashReporter> reporter;
-    state::Container container;
 };
 
 TEST(ApiClientProviderTest, SendsTheUserAgentAndTheSessionTokenToTheSettingsBaseUrl)
@@ -81,7 +66,7 @@ TEST(ApiClientProviderTest, SendsTheUserAgentAndTheSessionTokenToTheSettingsBase
     test::runTask(api::createUsersApi(*client).getMe(scope()));
     ASSERT_EQ(f.first.requests().size(), 1u);
     EXPECT_EQ(f.first.requests()[0].header("User-Agent"), kUserAgent.toStdString());
-    EXPECT_EQ(f.first.requests()[0].header("Authorization"), "Bearer token-1");
+    EXPECT_EQ(f.first.requests()[0].header("Authorization"), "Bearer access-1");
 }
 
 TEST(ApiClientProviderTest, ANewBaseUrlOrUserRebuildsTheClientButATokenRefreshDoesNot)
@@ -93,30 +78,35 @@ TEST(ApiClientProviderTest, ANewBaseUrlOrUserRebuildsTheClientButATokenRefreshDo
 
     // A refresh: same client (also after the changes have settled), and the next request
     // carries the new token.
-    f.container.read(signedInUserProvider)->setAccessToken(QStringLiteral("token-2"));
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    f.now = f.now.addSecs(3600);
+    f.manager().refreshUser = f.issuedUser(QStringLiteral("2"));
+    EXPECT_TRUE(test::runTask(f.auth()->ensureValidToken()));
+    f.settle();
     EXPECT_EQ(f.container.read(apiClientProvider), original);
     test::runTask(api::createUsersApi(*original).getMe(scope()));
-    EXPECT_EQ(f.first.requests().back().header("Authorization"), "Bearer token-2");
+    EXPECT_EQ(f.first.requests().back().header("Authorization"), "Bearer access-2");
 
     // An on-premise address set in the settings: a new client that talks to the new server.
+    const auto onFirst = f.first.requests().size();
     f.container.read(appSettingsProvider)->setString(QStringLiteral("apiBaseUrl"), f.second.baseUrl());
     const auto moved = f.container.read(apiClientProvider);
     EXPECT_NE(moved, original);
     test::runTask(api::createUsersApi(*moved).getMe(scope()));
     EXPECT_EQ(f.second.requests().size(), 1u);
-    EXPECT_EQ(f.first.requests().size(), 1u);
+    EXPECT_EQ(f.first.requests().size(), onFirst);
 
-    // Another user signs in.
-    f.container.read(signedInUserProvider)->setUserDetails(user("u2"));
+    // Another user signs in (the session's own calls go to the new server as well).
+    f.second.setResponse("GET", "/users/me", test_session::ok(test_session::userJson("u2")));
+    f.second.setResponse("GET", "/spaces/private", test_session::ok(test_session::privateSpaceJson()));
+    f.manager().signInUser = f.issuedUser(QStringLiteral("3"));
+    EXPECT_EQ(test::runTask(f.auth()->login()).type(), api::UiResponseType::success);
     EXPECT_TRUE(test::waitUntil([&] { return f.container.read(apiClientProvider) != moved; }));
 }
 
 TEST(ApiClientProviderTest, ATokenClientSendsItsOwnTokenWithoutTheSession)
 {
     Fixture f;
-    f.container.read(signedInUserProvider)->setUserDetails(std::nullopt);
+    test::runTask(f.auth()->logout());
     std::shared_ptr<api::ApiClient> client;
     ASSERT_TRUE(test::waitUntil([&] {
         try {

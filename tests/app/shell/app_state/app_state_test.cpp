@@ -1,4 +1,5 @@
 #include "sample_user.h"
+#include "session/session_fixture.h"
 #include <dorvo/api.h>
 #include <dorvo/engine/binary_messenger.h>
 #include <dorvo/plugins/connectivity_plugin.h>
@@ -6,6 +7,7 @@
 #include <dorvo/plugins/package_info_plugin.h>
 #include <dorvo/shell/app_state.h>
 #include <dorvo/shell/current_user.h>
+#include <dorvo/shell/session/current_user_details.h>
 #include <dorvo/state/container.h>
 #include <dorvo/state/errors.h>
 #include <dorvo/test/run_task.h>
@@ -207,39 +209,41 @@ api::UserDetailsDto user(const std::string &id, const std::string &first)
 
 TEST(CurrentUserDetailsTest, FollowsTheUserDetailsButNotTheToken)
 {
-    state::Container container;
-    SignedInUserNotifier *session = container.read(signedInUserProvider);
+    test_session::SessionFixture f;
+    AuthNotifier *auth = f.started();
     int notified = 0;
-    auto sub = container.listen(currentUserDetailsProvider, [&](CurrentUserDetailsNotifier *) { ++notified; });
-    auto ids = container.listen(currentUserIdProvider, [](const std::optional<QString> &) {});
-    auto details = [&] { return container.read(currentUserDetailsProvider)->state(); };
+    auto sub = f.container.listen(currentUserDetailsProvider, [&](CurrentUserDetailsNotifier *) { ++notified; });
+    auto ids = f.container.listen(currentUserIdProvider, [](const std::optional<QString> &) {});
+    auto details = [&] { return f.container.read(currentUserDetailsProvider)->state(); };
     EXPECT_EQ(details(), std::nullopt);
 
-    session->setUserDetails(user("u1", "Ada"));
-    session->setAccessToken(QStringLiteral("token-1"));
+    f.manager().signInUser = f.issuedUser(QStringLiteral("1"));
+    ASSERT_EQ(test::runTask(auth->login()).type(), api::UiResponseType::success);
     ASSERT_TRUE(test::waitUntil([&] { return details().has_value(); }));
     EXPECT_EQ(details()->id(), "u1");
-    EXPECT_EQ(container.read(currentUserIdProvider), QStringLiteral("u1"));
+    EXPECT_EQ(f.container.read(currentUserIdProvider), QStringLiteral("u1"));
     const int afterSignIn = notified;
     EXPECT_GE(afterSignIn, 1);
 
-    // A token refresh alone: nobody hears of it.
-    session->setAccessToken(QStringLiteral("token-2"));
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(container.read(currentUserDetailsProvider)->state()->id(), "u1");
+    // A token refresh alone (the same details come back): nobody hears of it.
+    f.now = f.now.addSecs(3600);
+    f.manager().refreshUser = f.issuedUser(QStringLiteral("2"));
+    ASSERT_TRUE(test::runTask(auth->ensureValidToken()));
+    EXPECT_EQ(auth->state().accessToken, QStringLiteral("access-2"));
+    f.settle();
+    EXPECT_EQ(f.container.read(currentUserDetailsProvider)->state()->id(), "u1");
     EXPECT_EQ(notified, afterSignIn);
 
     // A new name is a change of the details.
-    session->setUserDetails(user("u1", "Augusta"));
+    auth->updateUserDetails(user("u1", "Augusta"));
     ASSERT_TRUE(test::waitUntil([&] { return details() && details()->firstName() == "Augusta"; }));
     EXPECT_EQ(notified, afterSignIn + 1);
 
     // Signing out.
-    session->setUserDetails(std::nullopt);
+    test::runTask(auth->logout());
     ASSERT_TRUE(test::waitUntil([&] { return !details().has_value(); }));
-    EXPECT_EQ(container.read(currentUserIdProvider), std::nullopt);
-    EXPECT_EQ(container.read(signedInUserProvider)->state().accessToken, std::nullopt);
+    EXPECT_EQ(f.container.read(currentUserIdProvider), std::nullopt);
+    EXPECT_EQ(f.container.read(currentAccessTokenProvider), std::nullopt);
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <dorvo/api/client/shell_services.h>
+#include <dorvo/shell/app_localizations.h>
+#include <dorvo/shell/app_logger.h>
+
+#include <QString>
+
+namespace dorvo::shell::session_detail {
+
+/// The texts of the language that `context` names.
+const AppLocalizations &textsOf(const api::MessageContext &context);
+
+/// A text of the tables chosen when it is shown.
+using TextOf = QString (AppLocalizations::*)() const;
+api::LocalizedMessage localized(TextOf text);
+
+/// Where a logged failure of the session arose.
+StackTrace stackTraceOf(const char *function);
+
+}  // namespace dorvo::shell::session_detail
