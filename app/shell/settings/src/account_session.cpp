@@ -5,7 +5,9 @@
 
 #include <dorvo/shell/app_settings.h>
 #include <dorvo/shell/app_texts.h>
-#include <dorvo/shell/current_user.h>
+#include <dorvo/shell/api_clients.h>
+#include <dorvo/shell/session/auth_notifier.h>
+#include <dorvo/shell/session/current_user_details.h>
 #include <dorvo/shell/texts.h>
 #include <dorvo/shell/desktop/desktop_actions.h>
 #include <dorvo/state/qml_operation.h>
@@ -13,7 +15,6 @@
 
 #include <QQmlEngine>
 
-#include <stdexcept>
 
 namespace dorvo::shell {
 
@@ -21,22 +22,21 @@ namespace {
 
 using ui_kit::UiResult;
 
-// Both operations of the session behind this view; the free functions keep the session's own
-// types out of the view's header.
 QCoro::Task<UiResult> renameUser(QPointer<state::Container> container, QString firstName, QString lastName)
 {
-    Q_UNUSED(container);
-    Q_UNUSED(firstName);
-    Q_UNUSED(lastName);
-    throw std::runtime_error("renaming needs the session");
-    co_return UiResult::failure({});
+    if (!container)
+        co_return UiResult::abandoned();
+    const api::UiResponseModel result =
+        co_await container->read(currentUserDetailsProvider)->updateMyName(std::move(firstName), std::move(lastName));
+    co_return api::toUiResult(result);
 }
 
 QCoro::Task<UiResult> signOut(QPointer<state::Container> container)
 {
-    Q_UNUSED(container);
-    throw std::runtime_error("signing out needs the session");
-    co_return UiResult::failure({});
+    if (!container)
+        co_return UiResult::abandoned();
+    const api::UiResponseModel result = co_await container->read(authProvider)->logout();
+    co_return api::toUiResult(result);
 }
 
 QCoro::Task<UiResult> asResult(QCoro::Task<void> action)

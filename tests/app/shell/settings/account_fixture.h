@@ -1,12 +1,8 @@
 #pragma once
 
+#include "../session/session_fixture.h"
+
 #include <dorvo/api.h>
-#include <dorvo/shell/api_clients.h>
-#include <dorvo/shell/api_logger_adapter.h>
-#include <dorvo/shell/app_settings.h>
-#include <dorvo/shell/current_user.h>
-#include <dorvo/shell/memory_preferences_store.h>
-#include <dorvo/shell/preferences_cache.h>
 #include <dorvo/state/container.h>
 #include <dorvo/test/core_api_backend.h>
 #include <dorvo/test/run_task.h>
@@ -78,43 +74,35 @@ inline api::UserDetailsDto userDetails(const std::string &first, const std::stri
     return api::apiJsonSerializers().deserialize<api::UserDetailsDto>(json);
 }
 
-/// The app's container over the stand-in core API: settings in memory (the API base URL and the
-/// issuer), and an API client with a fixed token.
+/// The app's container with a signed-in session over the stand-in core API and a fake identity
+/// client: settings in memory (the API base URL and the issuer), the user's details as "/users/me"
+/// gives them at sign-in.
 class AccountFixture {
 public:
     explicit AccountFixture(const QString &issuer = QStringLiteral("https://id.example.invalid"))
-        : m_store(std::make_shared<shell::MemoryPreferencesStore>(
-              shell::PreferenceMap{{"apiBaseUrl", m_backend.baseUrl()}, {"authIssuer", issuer}})),
-          m_cache(runTask(shell::PreferencesCache::load(m_store))),
-          m_container(std::make_unique<state::Container>(std::vector<state::Override>{
-              shell::preferencesCacheProvider.overrideWithValue(m_cache),
-              shell::apiClientProvider.overrideWithValue(client(m_backend.baseUrl()))}))
+        : m_session(shell::PreferenceMap{{QStringLiteral("authIssuer"), issuer}})
     {
     }
 
-    CoreApiBackend &backend() { return m_backend; }
-    state::Container &container() { return *m_container; }
+    CoreApiBackend &backend() { return m_session.backend; }
+    state::Container &container() { return m_session.container; }
+    shell::AuthNotifier *auth() { return m_session.auth(); }
+    /// The identity client's record of its calls.
+    QStringList identityCalls() { return m_session.manager().calls; }
 
-    /// Signs `user` in (none: signs out).
-    void setUser(std::optional<api::UserDetailsDto> user)
+    /// Signs in with a stored sign-in that "/users/me" answers with `user`.
+    void signIn(const api::UserDetailsDto &user)
     {
-        m_container->read(shell::signedInUserProvider)->setUserDetails(std::move(user));
+        CannedResponse me;
+        me.body = api::apiJsonSerializers().serialize(user).dump();
+        m_session.backend.setResponse("GET", "/users/me", me);
+        m_session.prepare = [this](shell::fakes::FakeUserManager &fake) { fake.storedUser = m_session.issuedUser(); };
+        runTask(m_session.store->write(shell::fakes::kStoredUserKey, QStringLiteral("stored")));
+        m_session.started();
     }
 
 private:
-    static std::shared_ptr<api::ApiClient> client(const QString &baseUrl)
-    {
-        api::ShellServices services;
-        services.connectionErrors = std::make_shared<shell::ConnectionErrorStore>();
-        services.logger = std::make_shared<shell::ApiLoggerAdapter>();
-        return api::createTokenApiClient({baseUrl, QStringLiteral("dorvo AI/1.0.0+1 (Unknown Device)")}, services,
-                                         QStringLiteral("token-1"));
-    }
-
-    CoreApiBackend m_backend;
-    std::shared_ptr<shell::MemoryPreferencesStore> m_store;
-    std::shared_ptr<shell::PreferencesCache> m_cache;
-    std::unique_ptr<state::Container> m_container;
+    shell::test_session::SessionFixture m_session;
 };
 
 }  // namespace dorvo::test

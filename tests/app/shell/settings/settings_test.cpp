@@ -31,6 +31,8 @@ protected:
     {
         desktop = std::make_shared<fakes::FakeDesktopServices>();
         setDesktopServices(desktop);
+        fixture.signIn(test::userDetails("Ada", "Lovelace"));
+        fixture.backend().clear();
         m_listener = appLogger().addListener([this](const LogRecord &record) { records.push_back(record); });
         QObject::connect(ui_kit::ToastService::shared(), &ui_kit::ToastService::presented, &m_context,
                          [this](int, const QString &message, const QString &kind) {
@@ -144,7 +146,7 @@ TEST_F(SettingsFixture, AdminsAreTheCompanyUsersWithTheAdminRoleInTheListsNameOr
     // "Bob" sorts before "Bob Abel": the display name has no trailing blank.
     EXPECT_EQ(ids, (std::vector<std::string>{"3", "4", "1"}));
     ASSERT_EQ(fixture.backend().requests().size(), 1u);
-    EXPECT_EQ(fixture.backend().requests()[0].header("Authorization"), "Bearer token-1");
+    EXPECT_EQ(fixture.backend().requests()[0].header("Authorization"), "Bearer access-1");
 }
 
 TEST_F(SettingsFixture, AdminsFailWhenTheCompanyUsersCannotBeLoaded)
@@ -323,7 +325,7 @@ TEST(PasswordChangeUrlTest, TheAddressIsPercentEncodedIntoTheLoginHint)
 
 TEST_F(SettingsFixture, ChangePasswordHandsTheEncodedAddressToTheBrowserUnchanged)
 {
-    fixture.setUser(test::userDetails("Ada", "Lovelace", true, "a+b&c@example.com"));
+    fixture.auth()->updateUserDetails(test::userDetails("Ada", "Lovelace", true, "a+b&c@example.com"));
     AccountSession session;
     session.setContainer(&fixture.container());
     session.componentComplete();
