@@ -72,6 +72,15 @@ public:
             spaces.push_back(test::spaceJson("s" + std::to_string(i), names[i].toStdString()));
         m_fixture->backend().setResponse("GET", "/spaces", test::jsonAnswer(status >= 500 ? nlohmann::json::object() : spaces, status));
     }
+    /// Both lists answer only after `ms` milliseconds (with no groups and no spaces).
+    Q_INVOKABLE void delayLists(int ms)
+    {
+        const auto wait = std::chrono::milliseconds(ms);
+        m_fixture->backend().setResponse("GET", "/users/me/groups",
+                                         test::CannedResponse::afterDelay(wait, test::jsonAnswer(nlohmann::json::array())));
+        m_fixture->backend().setResponse("GET", "/spaces",
+                                         test::CannedResponse::afterDelay(wait, test::jsonAnswer(nlohmann::json::array())));
+    }
     /// The answer to a rename: the user's details with the new names.
     Q_INVOKABLE void answerRename(const QString &first, const QString &last)
     {

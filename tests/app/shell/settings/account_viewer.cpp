@@ -1,6 +1,7 @@
 // Shows the personal settings page (or the lockout sheet over it) in a window, for looking at it
 // by eye, over the stand-in core API and a signed-in session:
-//   account_viewer [--dark] [--language de|en] [--width N] [--height N] [--lockout] [--screenshot out.png]
+//   account_viewer [--dark] [--language de|en] [--width N] [--height N] [--lockout] [--change-name]
+//                  [--screenshot out.png]
 #include "account_fixture.h"
 
 #include <dorvo/shell/texts.h>
@@ -34,9 +35,10 @@ int main(int argc, char **argv)
     const QCommandLineOption height(QStringLiteral("height"), QStringLiteral("Window height."), QStringLiteral("px"),
                                     QStringLiteral("800"));
     const QCommandLineOption lockout(QStringLiteral("lockout"), QStringLiteral("Sign in an inactive user."));
+    const QCommandLineOption changeName(QStringLiteral("change-name"), QStringLiteral("Open the change-name sheet."));
     const QCommandLineOption shot(QStringLiteral("screenshot"), QStringLiteral("Save a PNG and quit."),
                                   QStringLiteral("file"));
-    parser.addOptions({dark, language, width, height, lockout, shot});
+    parser.addOptions({dark, language, width, height, lockout, changeName, shot});
     parser.process(app);
 
     dorvo::app::importQmlModules();
@@ -75,12 +77,13 @@ import Dorvo.Shell.Settings
 Rectangle {
     id: root
     required property AppTexts texts
+    function openChangeName() { page.openChangeName() }
     color: Theme.colors.background
     AccountLockoutGuard {
         anchors.fill: parent
         texts: root.texts
         routePath: "/settings/personal"
-        PersonalSettingsPage { anchors.fill: parent; texts: root.texts }
+        PersonalSettingsPage { id: page; anchors.fill: parent; texts: root.texts }
     }
 }
 )";
@@ -99,6 +102,8 @@ Rectangle {
     view.setTitle(QStringLiteral("Personal settings"));
     view.show();
 
+    if (parser.isSet(changeName))
+        QTimer::singleShot(300, item, [item] { QMetaObject::invokeMethod(item, "openChangeName"); });
     if (parser.isSet(shot)) {
         const QString file = parser.value(shot);
         QTimer::singleShot(1500, &view, [&view, file] {

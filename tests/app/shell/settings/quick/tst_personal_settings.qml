@@ -89,6 +89,20 @@ Item {
             verify(!findByName(page, "textSkeleton"))
         }
 
+        function test_listsShowASkeletonWhileTheyLoad() {
+            bench.signIn("Ada", "Lovelace", true)
+            bench.delayLists(400)
+            bench.reloadLists()
+            const page = makePage()
+            const groupsSection = findByName(page, "groupsSection")
+            const skeleton = findByName(groupsSection, "textSkeleton")
+            verify(skeleton)
+            verify(skeleton.width > 0 && skeleton.height > 0)
+            verify(findByName(findByName(page, "teamspacesSection"), "textSkeleton"))
+            tryCompare(findByName(groupsSection, "sectionBodyText"), "text", "No groups available")
+            verify(!findByName(groupsSection, "textSkeleton"))
+        }
+
         function test_changeNameSpansTheTileUpToTheTabletWidth_data() {
             return [
                 { tag: "phone", width: 500, full: true },
