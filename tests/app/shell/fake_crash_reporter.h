@@ -2,6 +2,7 @@
 
 #include <dorvo/shell/crash_reporting.h>
 
+#include <stdexcept>
 #include <vector>
 
 namespace dorvo::shell::fakes {
@@ -15,6 +16,13 @@ public:
     void captureEvent(const CrashEvent &event) override { events.push_back(event); }
     void addBreadcrumb(const Breadcrumb &breadcrumb) override { breadcrumbs.push_back(breadcrumb); }
     void setUser(const CrashUser &user) override { users.push_back(user); }
+    QCoro::Task<void> captureUserFeedback(UserFeedback entry) override
+    {
+        if (failFeedback)
+            throw std::runtime_error("feedback not delivered");
+        feedback.push_back(entry);
+        co_return;
+    }
 
     /// Whether anything at all was sent.
     bool empty() const { return events.empty() && breadcrumbs.empty() && users.empty(); }
@@ -23,6 +31,8 @@ public:
     std::vector<CrashEvent> events;
     std::vector<Breadcrumb> breadcrumbs;
     std::vector<CrashUser> users;
+    std::vector<UserFeedback> feedback;
+    bool failFeedback = false;
 };
 
 }  // namespace dorvo::shell::fakes

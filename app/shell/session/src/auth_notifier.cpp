@@ -142,6 +142,7 @@ AuthNotifier::~AuthNotifier() = default;
 
 AuthModel AuthNotifier::build()
 {
+    m_clock = ref().read(sessionClockProvider);
     if (!m_settingsConnected) {
         // The settings object lives for the whole run; the connection ends with this notifier.
         try {
@@ -252,13 +253,9 @@ std::shared_ptr<oidc::UserManager> AuthNotifier::currentManager()
     }
 }
 
-QDateTime AuthNotifier::now()
+QDateTime AuthNotifier::now() const
 {
-    try {
-        return ref().read(sessionClockProvider)();
-    } catch (const std::exception &) {
-        return QDateTime::currentDateTimeUtc();
-    }
+    return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
 }
 
 QCoro::Task<bool> AuthNotifier::ensureValidToken()
@@ -519,7 +516,7 @@ QCoro::Task<void> AuthNotifier::forgetStoredUser(std::shared_ptr<oidc::UserManag
 
 bool AuthNotifier::isLoggedIn() const
 {
-    return state().isTokenValid();
+    return state().isTokenValid(now());
 }
 
 QString AuthNotifier::userId() const
@@ -568,7 +565,7 @@ const state::Provider<std::optional<QString>> currentAccessTokenProvider(
     });
 
 const state::Provider<bool> isLoggedInProvider(QStringLiteral("isLoggedInProvider"), [](state::Ref ref) {
-    return ref.watch(authProvider, [](AuthNotifier *const &auth) { return auth->state().isTokenValid(); });
+    return ref.watch(authProvider, [](AuthNotifier *const &auth) { return auth->isLoggedIn(); });
 });
 
 QCoro::Task<bool> AuthNotifierSessionAuth::ensureValidToken()

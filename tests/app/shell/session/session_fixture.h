@@ -142,9 +142,10 @@ struct SessionFixture {
         container.read(userManagerProvider);
         return *managers.back();
     }
-    /// Builds the session and waits for its first initialisation.
+    /// Builds the session, holds it as the app's views do, and waits for its first initialisation.
     AuthNotifier *started()
     {
+        authHold = container.hold(authProvider);
         AuthNotifier *notifier = auth();
         test::runTask(notifier->initialized());
         return notifier;
@@ -157,14 +158,17 @@ struct SessionFixture {
             count += request.path == path ? 1 : 0;
         return count;
     }
-    /// Lets the event loop run the queued turns.
+    /// Lets the event loop run the queued turns, deferred deletions included.
     static void settle()
     {
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 5; ++i) {
             QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 
-    QDateTime now = QDateTime::fromString(QStringLiteral("2026-03-01T12:00:00Z"), Qt::ISODate);
+    /// The session clock: the real time to the second, moved by the tests.
+    QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
     test::CoreApiBackend backend;
     std::shared_ptr<MemoryPreferencesStore> prefs;
     std::shared_ptr<PreferencesCache> cache;
@@ -174,6 +178,7 @@ struct SessionFixture {
     std::function<void(fakes::FakeUserManager &)> prepare;
     std::vector<std::shared_ptr<fakes::FakeUserManager>> managers;
     state::Container container;
+    state::Subscription authHold;
 };
 
 }  // namespace dorvo::shell::test_session

@@ -26,6 +26,7 @@ public:
     void captureEvent(const CrashEvent &event) override;
     void addBreadcrumb(const Breadcrumb &breadcrumb) override;
     void setUser(const CrashUser &user) override;
+    QCoro::Task<void> captureUserFeedback(UserFeedback feedback) override;
 
     /// The plugin's form of a logger event.
     static CrashReportEvent toReportEvent(const CrashEvent &event);

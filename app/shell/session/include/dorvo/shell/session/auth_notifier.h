@@ -122,6 +122,7 @@ public:
     /// scheme, "//host", a relative path, text that does not parse).
     static std::optional<QString> safeRedirectUrl(const QString &redirectUrl);
 
+    /// Whether the access token is valid at the session clock's now.
     bool isLoggedIn() const;
     bool hasUserDetails() const { return state().userDetails.has_value(); }
     QString userId() const;
@@ -154,7 +155,7 @@ private:
     void completeInitialized();
     void watchBrowserSession();
     std::shared_ptr<oidc::UserManager> currentManager();
-    QDateTime now();
+    QDateTime now() const;
 
     http::RequestScope m_scope;
     std::shared_ptr<PendingRefresh> m_pendingRefresh;
@@ -162,6 +163,7 @@ private:
     bool m_initialized = false;
     QPointer<oidc::BrowserSession> m_browser;
     bool m_settingsConnected = false;
+    std::function<QDateTime()> m_clock;
 };
 
 /// The session; lives for the whole run.
