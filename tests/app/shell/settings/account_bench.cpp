@@ -102,6 +102,11 @@ public:
         m_fixture->container().invalidate(userGroupsProvider);
         m_fixture->container().invalidate(spacesProvider);
     }
+    /// Whether the groups or the spaces are alive (a page holds them, or their disposal is pending).
+    Q_INVOKABLE bool listsAlive() const
+    {
+        return m_fixture->container().exists(userGroupsProvider) || m_fixture->container().exists(spacesProvider);
+    }
     /// The identity client's calls so far.
     Q_INVOKABLE QStringList identityCalls() { return m_fixture->identityCalls(); }
 

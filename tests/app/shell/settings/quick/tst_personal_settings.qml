@@ -92,7 +92,8 @@ Item {
         function test_listsShowASkeletonWhileTheyLoad() {
             bench.signIn("Ada", "Lovelace", true)
             bench.delayLists(400)
-            bench.reloadLists()
+            // Fresh lists: a reload of lists still alive would keep showing their earlier names.
+            tryVerify(() => !bench.listsAlive())
             const page = makePage()
             const groupsSection = findByName(page, "groupsSection")
             const skeleton = findByName(groupsSection, "textSkeleton")
