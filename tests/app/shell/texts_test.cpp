@@ -9,6 +9,7 @@
 #include "app_modules.h"
 
 #include <QQmlComponent>
+#include <QSet>
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -56,7 +57,10 @@ TEST(TextsTest, EveryTextExistsInBothLanguagesAndPlaceholdersAreFilled)
     const auto de = lookupAppLocalizations("de");
     const auto en = lookupAppLocalizations("en");
     for (const QString &key : AppLocalizations::keys()) {
-        if (key == "downloadSucceeded" || key == "activeDownloads" || key == "onPremiseExample")  // texts with values
+        // Texts with values are checked with their values elsewhere.
+        static const QSet<QString> withValues{"downloadSucceeded", "activeDownloads", "onPremiseExample",
+                                              "mailClientErrorContact"};
+        if (withValues.contains(key))
             continue;
         EXPECT_FALSE(de->textOf(key).isEmpty()) << key.toStdString();
         EXPECT_FALSE(en->textOf(key).isEmpty()) << key.toStdString();
