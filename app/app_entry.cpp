@@ -4,6 +4,7 @@
 #include <dorvo/shell/app_state.h>
 #include <dorvo/shell/desktop/desktop_actions.h>
 #include <dorvo/shell/downloads/downloads.h>
+#include <dorvo/shell/services/channel_hosted_services.h>
 #include <dorvo/ui_kit/theme.h>
 
 #include <QQmlComponent>
@@ -27,6 +28,9 @@ extern "C" Q_DECL_EXPORT int dorvo_app_main(dorvo::engine::EngineApi *api)
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
         QQuickStyle::setStyle(QStringLiteral("Basic"));
     dorvo::shell::setPlatformMessenger(api->messenger());
+    // What an on-premise configuration switches off: the analytics plugin and crash reporting.
+    dorvo::shell::setAppHostedServices(std::make_shared<dorvo::shell::ChannelHostedServices>(
+        std::make_shared<dorvo::shell::ChannelAnalyticsClient>(api->messenger())));
     // A download toast's "Open folder" shows the file in the desktop's file manager.
     dorvo::shell::setRevealFileFunction([](const QString &file, const QString &folder) {
         dorvo::shell::revealFile(file, folder);

@@ -15,6 +15,11 @@ public:
     void captureEvent(const CrashEvent &event) override { events.push_back(event); }
     void addBreadcrumb(const Breadcrumb &breadcrumb) override { breadcrumbs.push_back(breadcrumb); }
     void setUser(const CrashUser &user) override { users.push_back(user); }
+    void shutDown() override
+    {
+        running = false;
+        ++shutDowns;
+    }
 
     /// Whether anything at all was sent.
     bool empty() const { return events.empty() && breadcrumbs.empty() && users.empty(); }
@@ -23,6 +28,7 @@ public:
     std::vector<CrashEvent> events;
     std::vector<Breadcrumb> breadcrumbs;
     std::vector<CrashUser> users;
+    int shutDowns = 0;
 };
 
 }  // namespace dorvo::shell::fakes

@@ -91,6 +91,16 @@ TEST_F(PreferencesPluginTest, TheCacheLoadsThroughTheChannelAndWritesWithoutWait
     EXPECT_EQ(readAll(*store).at("language"), shell::PreferenceValue(QString("en")));
 }
 
+TEST_F(PreferencesPluginTest, AWaitedWriteIsInTheFileWhenItCompletes)
+{
+    auto plugin = startPlugin();
+    shell::ChannelPreferencesStore store(&app);
+    test::runTask(store.setString("authIssuer", "https://id.onprem.example.invalid"));
+    EXPECT_TRUE(fileText().contains("authIssuer=https://id.onprem.example.invalid")) << fileText().toStdString();
+    test::runTask(store.remove("authIssuer"));
+    EXPECT_FALSE(fileText().contains("authIssuer")) << fileText().toStdString();
+}
+
 TEST_F(PreferencesPluginTest, BadCallsAreAnsweredWithErrors)
 {
     auto plugin = startPlugin();
@@ -128,11 +138,12 @@ TEST_F(PreferencesPluginTest, AnUnwritableFileIsReported)
     const MethodResponse response = test::runTask(channel.call("setString", EncodableMap{{"key", "a"}, {"value", "b"}}));
     EXPECT_EQ(response.code, "write-failed");
 
-    // App's client logs the failure by key, never with the value.
+    // App's client logs the failure by key, never with the value, and a caller that waits for the
+    // write learns that it failed.
     std::vector<shell::LogRecord> records;
     const int listener = shell::appLogger().addListener([&records](const shell::LogRecord &r) { records.push_back(r); });
     shell::ChannelPreferencesStore store(&app);
-    store.setString("authClientId", "private-value");
+    EXPECT_THROW(test::runTask(store.setString("authClientId", "private-value")), shell::PreferencesStoreError);
     ASSERT_TRUE(test::waitUntil([&] { return !records.empty(); }));
     shell::appLogger().removeListener(listener);
     EXPECT_EQ(records[0].level, shell::LogLevel::Warning);

@@ -2,6 +2,9 @@
 
 #include "dorvo/shell/app_constants.h"
 #include "dorvo/shell/language_codes.h"
+#include "dorvo/shell/server_urls.h"
+
+#include <vector>
 
 namespace dorvo::shell {
 
@@ -16,13 +19,78 @@ const QString kAuthIssuer = QStringLiteral("authIssuer");
 // In this order: the first whose language code matches wins.
 const QStringList kSupportedLanguages = {QStringLiteral("de"), QStringLiteral("en")};
 
+// Waits for the store's writes in order, after the settings have done everything else: the
+// settings object may be gone by then, so it is not touched here.
+QCoro::Task<void> keptByStore(std::vector<QCoro::Task<void>> writes)
+{
+    try {
+        for (QCoro::Task<void> &write : writes)
+            co_await write;
+    } catch (const PreferencesStoreError &error) {
+        throw ServerConfigError(ServerConfigError::Kind::WriteFailed, error.what());
+    }
+}
+
+QCoro::Task<void> refused(QString url)
+{
+    throw ServerConfigError(ServerConfigError::Kind::InsecureUrl,
+                            "server URL refused (https only, except on this machine): " + url.toStdString());
+    co_return;
+}
+
 }  // namespace
 
 AppSettings::AppSettings(std::shared_ptr<PreferencesCache> cache, QObject *parent)
-    : state::NotifierBase(parent), m_cache(std::move(cache))
+    : AppSettings(std::move(cache), nullptr, parent)
+{
+}
+
+AppSettings::AppSettings(std::shared_ptr<PreferencesCache> cache, std::shared_ptr<HostedServices> hosted,
+                         QObject *parent)
+    : state::NotifierBase(parent), m_cache(std::move(cache)), m_hosted(std::move(hosted))
 {
     m_shown = current();
     connect(m_cache.get(), &PreferencesCache::valueChanged, this, &AppSettings::announce);
+}
+
+QCoro::Task<void> AppSettings::saveServerConfig(const QString &apiBaseUrl, const QString &clientId,
+                                                const QString &issuer)
+{
+    for (const QString &url : {apiBaseUrl, issuer}) {
+        if (!isAllowedServerUrl(url))
+            return refused(url);
+    }
+    announceServerChange(apiBaseUrl, clientId, issuer);
+    std::vector<QCoro::Task<void>> writes;
+    m_batching = true;
+    writes.push_back(m_cache->writeString(kApiBaseUrl, apiBaseUrl));
+    writes.push_back(m_cache->writeString(kAuthClientId, clientId));
+    writes.push_back(m_cache->writeString(kAuthIssuer, issuer));
+    m_batching = false;
+    announce();
+    if (isOnPremise() && m_hosted)
+        m_hosted->switchOff();
+    return keptByStore(std::move(writes));
+}
+
+QCoro::Task<void> AppSettings::clearServerConfig()
+{
+    const DeploymentConfig &production = AppConstants::production();
+    announceServerChange(production.apiBaseUrl(), production.authClientId(), production.authIssuer());
+    std::vector<QCoro::Task<void>> writes;
+    m_batching = true;
+    writes.push_back(m_cache->writeRemoval(kApiBaseUrl));
+    writes.push_back(m_cache->writeRemoval(kAuthClientId));
+    writes.push_back(m_cache->writeRemoval(kAuthIssuer));
+    m_batching = false;
+    announce();
+    return keptByStore(std::move(writes));
+}
+
+void AppSettings::announceServerChange(const QString &apiBaseUrl, const QString &clientId, const QString &issuer)
+{
+    if (apiBaseUrl != this->apiBaseUrl() || clientId != authClientId() || issuer != authIssuer())
+        emit serverConfigAboutToChange();
 }
 
 QString AppSettings::localeName() const
@@ -134,6 +202,8 @@ AppSettings::Shown AppSettings::current() const
 
 void AppSettings::announce()
 {
+    if (m_batching)
+        return;
     const Shown before = std::exchange(m_shown, current());
     if (before.localeName != m_shown.localeName)
         emit localeNameChanged();
@@ -159,7 +229,9 @@ const state::Provider<std::shared_ptr<PreferencesCache>> preferencesCacheProvide
 
 const state::NotifierProvider<AppSettings> appSettingsProvider(
     QStringLiteral("appSettingsProvider"),
-    [](state::Ref ref) { return std::make_unique<AppSettings>(ref.watch(preferencesCacheProvider)); },
+    [](state::Ref ref) {
+        return std::make_unique<AppSettings>(ref.watch(preferencesCacheProvider), ref.watch(hostedServicesProvider));
+    },
     state::Lifetime::KeepAlive);
 
 }  // namespace dorvo::shell

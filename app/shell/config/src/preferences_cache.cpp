@@ -58,29 +58,49 @@ std::optional<double> PreferencesCache::getDouble(const QString &key) const
     throw PreferencesCacheError("preference \"" + key.toStdString() + "\" holds text, not a number");
 }
 
+namespace {
+
+QCoro::Task<void> keptAlready()
+{
+    co_return;
+}
+
+}  // namespace
+
 void PreferencesCache::setString(const QString &key, const QString &value)
 {
+    // The write runs to its end without anyone waiting; the store logs a failure.
+    (void)writeString(key, value);
+}
+
+QCoro::Task<void> PreferencesCache::writeString(const QString &key, const QString &value)
+{
     m_values[key] = value;
-    if (m_store)
-        m_store->setString(key, value);
+    QCoro::Task<void> stored = m_store ? m_store->setString(key, value) : keptAlready();
     emit valueChanged(key);
+    return stored;
 }
 
 void PreferencesCache::setDouble(const QString &key, double value)
 {
     m_values[key] = value;
     if (m_store)
-        m_store->setDouble(key, value);
+        (void)m_store->setDouble(key, value);
     emit valueChanged(key);
 }
 
 void PreferencesCache::remove(const QString &key)
 {
+    (void)writeRemoval(key);
+}
+
+QCoro::Task<void> PreferencesCache::writeRemoval(const QString &key)
+{
     const bool had = m_values.erase(key) > 0;
-    if (m_store)
-        m_store->remove(key);
+    QCoro::Task<void> removed = m_store ? m_store->remove(key) : keptAlready();
     if (had)
         emit valueChanged(key);
+    return removed;
 }
 
 std::shared_ptr<PreferencesCache> preferencesCache()

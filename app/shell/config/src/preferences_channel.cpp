@@ -32,6 +32,20 @@ QCoro::Task<PreferenceMap> readAll(engine::MethodChannel channel)
     co_return values;
 }
 
+// A failed write is logged here once, whether or not its caller waits for it: most callers drop
+// the task. The key is named in the log; the value is not, because a preference may be private.
+QCoro::Task<void> writeThrough(engine::MethodChannel channel, QString method, QString key,
+                               engine::EncodableMap arguments)
+{
+    const engine::MethodResponse response = co_await channel.call(method, std::move(arguments));
+    if (response.isSuccess())
+        co_return;
+    const QString failure = QStringLiteral("Preferences store: ") + method + QStringLiteral(" of \"") + key +
+                            QStringLiteral("\" failed: ") + response.code + QLatin1Char(' ') + response.message;
+    appLogger().warning(failure);
+    throw PreferencesStoreError(failure.toStdString());
+}
+
 }  // namespace
 
 ChannelPreferencesStore::ChannelPreferencesStore(engine::BinaryMessenger *messenger)
@@ -44,30 +58,25 @@ QCoro::Task<PreferenceMap> ChannelPreferencesStore::getAll()
     return readAll(m_channel);
 }
 
-void ChannelPreferencesStore::setString(const QString &key, const QString &value)
+QCoro::Task<void> ChannelPreferencesStore::setString(const QString &key, const QString &value)
 {
-    write(preferences_channel::kSetString, key, {{"key", key}, {"value", value}});
+    return write(preferences_channel::kSetString, key, {{"key", key}, {"value", value}});
 }
 
-void ChannelPreferencesStore::setDouble(const QString &key, double value)
+QCoro::Task<void> ChannelPreferencesStore::setDouble(const QString &key, double value)
 {
-    write(preferences_channel::kSetDouble, key, {{"key", key}, {"value", value}});
+    return write(preferences_channel::kSetDouble, key, {{"key", key}, {"value", value}});
 }
 
-void ChannelPreferencesStore::remove(const QString &key)
+QCoro::Task<void> ChannelPreferencesStore::remove(const QString &key)
 {
-    write(preferences_channel::kRemove, key, {{"key", key}});
+    return write(preferences_channel::kRemove, key, {{"key", key}});
 }
 
-void ChannelPreferencesStore::write(const char *method, const QString &key, engine::EncodableMap arguments) const
+QCoro::Task<void> ChannelPreferencesStore::write(const char *method, const QString &key,
+                                                 engine::EncodableMap arguments) const
 {
-    const QString name = QString::fromLatin1(method);
-    // The key is named in the log; the value is not, because a preference may be private.
-    m_channel.invokeMethod(name, std::move(arguments), [name, key](const engine::MethodResponse &response) {
-        if (!response.isSuccess())
-            appLogger().warning(QStringLiteral("Preferences store: ") + name + QStringLiteral(" of \"") + key +
-                                QStringLiteral("\" failed: ") + response.code + QLatin1Char(' ') + response.message);
-    });
+    return writeThrough(m_channel, QString::fromLatin1(method), key, std::move(arguments));
 }
 
 }  // namespace dorvo::shell

@@ -98,4 +98,15 @@ void setAppCrashReporter(std::shared_ptr<CrashReporter> reporter)
     processReporter = std::move(reporter);
 }
 
+void closeAppCrashReporting()
+{
+    std::shared_ptr<CrashReporter> previous;
+    {
+        std::lock_guard lock(reporterMutex);
+        previous = std::exchange(processReporter, nullptr);
+    }
+    if (previous)
+        previous->shutDown();
+}
+
 }  // namespace dorvo::shell

@@ -74,6 +74,11 @@ QCoro::Task<void> ChannelAnalyticsClient::reloadFeatureFlags()
     co_await callPlugin(m_messenger, kChannel, QStringLiteral("reloadFeatureFlags"));
 }
 
+QCoro::Task<void> ChannelAnalyticsClient::disable()
+{
+    co_await callPlugin(m_messenger, kChannel, QStringLiteral("disable"));
+}
+
 QCoro::Task<std::optional<FeatureFlagResult>> ChannelAnalyticsClient::getFeatureFlagResult(QString key,
                                                                                           bool sendEvent)
 {

@@ -30,6 +30,14 @@ QCoro::Task<void> sendUser(std::shared_ptr<CrashReportingClient> client, CrashRe
     }
 }
 
+QCoro::Task<void> sendClose(std::shared_ptr<CrashReportingClient> client)
+{
+    try {
+        co_await client->close();
+    } catch (...) {
+    }
+}
+
 }  // namespace
 
 ChannelCrashReporter::ChannelCrashReporter(std::shared_ptr<CrashReportingClient> client) : m_client(std::move(client))
@@ -46,6 +54,12 @@ QCoro::Task<void> ChannelCrashReporter::close()
 {
     m_running = false;
     co_await m_client->close();
+}
+
+void ChannelCrashReporter::shutDown()
+{
+    m_running = false;
+    (void)sendClose(m_client);
 }
 
 CrashReportEvent ChannelCrashReporter::toReportEvent(const CrashEvent &event)

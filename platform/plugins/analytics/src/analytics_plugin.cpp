@@ -49,6 +49,10 @@ void AnalyticsPlugin::handle(const engine::MethodCall &call, const engine::Metho
         if (m_store->isConfigured())
             m_store->reload();
         result.success();
+    } else if (call.method == u"disable") {
+        // An on-premise client contacts the maker's analytics server no more in this run.
+        m_store->configure({}, {}, {});
+        result.success();
     } else if (call.method == u"reloadFeatureFlags") {
         whenLoaded([result](const QString &error) {
             if (error.isEmpty())

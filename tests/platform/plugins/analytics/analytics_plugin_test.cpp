@@ -104,6 +104,18 @@ TEST_F(AnalyticsPluginTest, NoKeyMeansNoRequest)
     EXPECT_TRUE(m_backend.requests().empty());
 }
 
+TEST_F(AnalyticsPluginTest, DisabledItForgetsItsFlagsAndContactsNobody)
+{
+    m_services.setFlagsAnswer(200, kFlags);
+    setup("phc_test");
+    ASSERT_NE(flag("url-config").result, EncodableValue());
+    ASSERT_TRUE(call("disable").isSuccess());
+    EXPECT_EQ(flag("url-config").result, EncodableValue());
+    EXPECT_TRUE(call("reloadFeatureFlags").isError());
+    QTest::qWait(100);
+    EXPECT_EQ(m_backend.requests().size(), 1u);  // the set-up's load only
+}
+
 TEST_F(AnalyticsPluginTest, ConcurrentReloadsShareOneRequest)
 {
     m_services.setFlagsAnswer(200, kFlags);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dorvo/shell/hosted_services.h"
 #include "dorvo/shell/preferences_cache.h"
 
 #include <dorvo/state/notifier.h>
@@ -9,10 +10,30 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <QCoroTask>
+
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace dorvo::shell {
+
+/// Why the server configuration was not saved.
+class ServerConfigError : public std::runtime_error {
+public:
+    enum class Kind {
+        /// A URL is neither https nor on a loopback host; nothing was changed.
+        InsecureUrl,
+        /// The platform store did not keep the values (the running client already uses them).
+        WriteFailed,
+    };
+    ServerConfigError(Kind kind, const std::string &what) : std::runtime_error(what), m_kind(kind) {}
+    /// What went wrong.
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
 
 /// The client's view of its stored preferences: language, theme mode, the three server overrides
 /// and the on-premise test. It keeps no copies: every read goes to the preferences cache, so a
@@ -44,6 +65,9 @@ public:
 
     /// Settings over `cache`; they follow its changes, whoever writes them.
     explicit AppSettings(std::shared_ptr<PreferencesCache> cache, QObject *parent = nullptr);
+    /// The same, switching off `hosted` when a saved server configuration is on premise.
+    AppSettings(std::shared_ptr<PreferencesCache> cache, std::shared_ptr<HostedServices> hosted,
+                QObject *parent = nullptr);
 
     /// German or English, from the stored "language".
     QLocale locale() const;
@@ -72,6 +96,17 @@ public:
     Q_INVOKABLE void setDouble(const QString &key, double value);
     /// Removes a key (cache at once, store not awaited) and notifies.
     Q_INVOKABLE void remove(const QString &key);
+
+    /// Stores the three server values ("apiBaseUrl", "authClientId", "authIssuer", in this order),
+    /// notifies once, and, when the client is now on premise, switches the hosted services off.
+    /// A URL that is not https (loopback hosts excepted) is refused with ServerConfigError
+    /// InsecureUrl before anything changes. serverConfigAboutToChange() precedes a real change.
+    /// The values apply at once; the task completes when the platform store has written and
+    /// synced all three, and throws ServerConfigError WriteFailed when it has not.
+    QCoro::Task<void> saveServerConfig(const QString &apiBaseUrl, const QString &clientId, const QString &issuer);
+    /// Removes the three server values (the built-in ones apply again) and notifies once; the hosted
+    /// services are not touched. Completes and fails as saveServerConfig() does.
+    QCoro::Task<void> clearServerConfig();
 
     /// The name of a theme mode as it is stored: "system", "light" or "dark".
     static QString themeModeName(ThemeMode mode);
@@ -109,9 +144,13 @@ private:
     };
     Shown current() const;
     void announce();
+    void announceServerChange(const QString &apiBaseUrl, const QString &clientId, const QString &issuer);
 
     std::shared_ptr<PreferencesCache> m_cache;
+    std::shared_ptr<HostedServices> m_hosted;
     Shown m_shown;
+    /// While the three server values are written together, listeners hear of them once, at the end.
+    bool m_batching = false;
 };
 
 /// The process's preferences cache; tests override it with one over a fake store.

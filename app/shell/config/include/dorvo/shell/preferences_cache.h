@@ -47,6 +47,12 @@ public:
     /// Removes `key`: from memory at once, from the store without waiting.
     void remove(const QString &key);
 
+    /// Stores a text in memory at once, like setString(); the task completes when the store has
+    /// kept it and throws PreferencesStoreError when it could not (memory keeps the new value).
+    QCoro::Task<void> writeString(const QString &key, const QString &value);
+    /// Removes `key` from memory at once; the task completes as writeString()'s does.
+    QCoro::Task<void> writeRemoval(const QString &key);
+
 signals:
     /// The value under `key` changed or went (emitted after the memory changed).
     void valueChanged(const QString &key);

@@ -10,7 +10,7 @@ namespace dorvo::shell {
 namespace preferences_channel {
 inline constexpr const char *kName = "ai.dorvo/preferences";
 inline constexpr const char *kGetAll = "getAll";          ///< no arguments → map of key → text or number
-inline constexpr const char *kSetString = "setString";    ///< {"key", "value": text} → true
+inline constexpr const char *kSetString = "setString";    ///< {"key", "value": text} → true once written and synced
 inline constexpr const char *kSetDouble = "setDouble";    ///< {"key", "value": number} → true
 inline constexpr const char *kRemove = "remove";          ///< {"key"} → true
 }  // namespace preferences_channel
@@ -22,12 +22,12 @@ public:
     explicit ChannelPreferencesStore(engine::BinaryMessenger *messenger);
 
     QCoro::Task<PreferenceMap> getAll() override;
-    void setString(const QString &key, const QString &value) override;
-    void setDouble(const QString &key, double value) override;
-    void remove(const QString &key) override;
+    QCoro::Task<void> setString(const QString &key, const QString &value) override;
+    QCoro::Task<void> setDouble(const QString &key, double value) override;
+    QCoro::Task<void> remove(const QString &key) override;
 
 private:
-    void write(const char *method, const QString &key, engine::EncodableMap arguments) const;
+    QCoro::Task<void> write(const char *method, const QString &key, engine::EncodableMap arguments) const;
 
     engine::MethodChannel m_channel;
 };

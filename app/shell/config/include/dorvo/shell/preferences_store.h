@@ -14,25 +14,27 @@ using PreferenceValue = std::variant<QString, double>;
 /// Every stored preference by key.
 using PreferenceMap = std::map<QString, PreferenceValue>;
 
-/// The platform's preferences store could not be read.
+/// The platform's preferences store could not be read or could not keep a write.
 class PreferencesStoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-/// The platform's key-value preferences store. Writes are started and not awaited: their
-/// outcome only matters to the log, because the cache in front of the store already holds the value.
+/// The platform's key-value preferences store. A write starts at once; its task completes when the
+/// store has kept it (written and synced) and throws PreferencesStoreError when it could not.
+/// Most callers drop the task, because the cache in front of the store already holds the value;
+/// the write still runs to its end. Those that promise the user a saved value await it.
 class PreferencesStore {
 public:
     virtual ~PreferencesStore() = default;
     /// Every key with its value; throws PreferencesStoreError when the store cannot be read.
     virtual QCoro::Task<PreferenceMap> getAll() = 0;
-    /// Starts storing a text under `key`.
-    virtual void setString(const QString &key, const QString &value) = 0;
-    /// Starts storing a number under `key`.
-    virtual void setDouble(const QString &key, double value) = 0;
-    /// Starts removing `key`.
-    virtual void remove(const QString &key) = 0;
+    /// Stores a text under `key`.
+    virtual QCoro::Task<void> setString(const QString &key, const QString &value) = 0;
+    /// Stores a number under `key`.
+    virtual QCoro::Task<void> setDouble(const QString &key, double value) = 0;
+    /// Removes `key`.
+    virtual QCoro::Task<void> remove(const QString &key) = 0;
 };
 
 }  // namespace dorvo::shell

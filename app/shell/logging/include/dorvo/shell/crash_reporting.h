@@ -71,6 +71,8 @@ public:
     virtual void addBreadcrumb(const Breadcrumb &breadcrumb) = 0;
     /// Sets the scope's user.
     virtual void setUser(const CrashUser &user) = 0;
+    /// Stops reporting for good (started, not awaited); a reporter with nothing to stop does nothing.
+    virtual void shutDown() {}
 };
 
 /// Turns a record into an event (error, fatal), a breadcrumb (debug to warning) or nothing
@@ -83,5 +85,8 @@ void forwardLogToCrashReporting(const LogRecord &record);
 std::shared_ptr<CrashReporter> appCrashReporter();
 /// Replaces the process's crash reporter (null: none).
 void setAppCrashReporter(std::shared_ptr<CrashReporter> reporter);
+/// Closes crash reporting for the rest of the run: the process's reporter is taken out (nothing
+/// more reaches it) and then shut down.
+void closeAppCrashReporting();
 
 }  // namespace dorvo::shell

@@ -43,6 +43,8 @@ public:
     /// The result of flag `key`, none when the server does not name it. `sendEvent` asks for a
     /// flag-called event, which is not sent while event capture is off.
     virtual QCoro::Task<std::optional<FeatureFlagResult>> getFeatureFlagResult(QString key, bool sendEvent) = 0;
+    /// Stops the client for the rest of the run: it forgets its set-up and contacts nobody.
+    virtual QCoro::Task<void> disable() = 0;
 };
 
 /// Analytics over the AnalyticsPlugin's channel "ai.dorvo/analytics".
@@ -54,6 +56,7 @@ public:
     QCoro::Task<void> setup(AnalyticsConfig config) override;
     QCoro::Task<void> reloadFeatureFlags() override;
     QCoro::Task<std::optional<FeatureFlagResult>> getFeatureFlagResult(QString key, bool sendEvent) override;
+    QCoro::Task<void> disable() override;
 
 private:
     QPointer<engine::BinaryMessenger> m_messenger;

@@ -26,6 +26,8 @@ public:
     void captureEvent(const CrashEvent &event) override;
     void addBreadcrumb(const Breadcrumb &breadcrumb) override;
     void setUser(const CrashUser &user) override;
+    /// Stops reporting without waiting for the plugin.
+    void shutDown() override;
 
     /// The plugin's form of a logger event.
     static CrashReportEvent toReportEvent(const CrashEvent &event);

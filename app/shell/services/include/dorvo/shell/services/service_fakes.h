@@ -74,6 +74,7 @@ public:
     std::optional<AnalyticsConfig> config;
     QHash<QString, FeatureFlagResult> flags;  ///< what the server would answer
     int reloads = 0;
+    int disables = 0;
     QStringList asked;                        ///< keys asked for, in order
     bool failReload = false;
     bool failLookup = false;
@@ -99,6 +100,12 @@ public:
         if (!config || config->apiKey.isEmpty() || it == flags.constEnd())
             co_return std::nullopt;
         co_return *it;
+    }
+    QCoro::Task<void> disable() override
+    {
+        ++disables;
+        config.reset();
+        co_return;
     }
 };
 
