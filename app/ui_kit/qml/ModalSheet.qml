@@ -20,6 +20,9 @@ Popup {
     property var resolveClosed: null
     /// The result handed to `resolveClosed`.
     property var result: undefined
+    /// Whether Escape, a press outside and (on a bottom sheet) a drag close the modal; otherwise
+    /// only its pages' own code does.
+    property bool dismissible: true
     readonly property real windowWidth: parent ? parent.width : 0
     readonly property real windowHeight: parent ? parent.height : 0
     /// How the modal shows at this width.
@@ -73,7 +76,7 @@ Popup {
     dim: true
     padding: 0
     focus: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    closePolicy: dismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
     width: bottomSheet ? windowWidth : Math.min(modalType.dialogWidth, windowWidth - 32)
     height: Math.min(pageHost.implicitHeight, bottomSheet ? windowHeight * 0.9 : windowHeight - 64)
     x: bottomSheet ? 0 : (windowWidth - width) / 2
@@ -114,7 +117,7 @@ Popup {
         // Drag down to close the bottom sheet (fling 700 px/s or past half its height).
         DragHandler {
             target: null
-            enabled: sheet.bottomSheet && sheet.modalType.dragToClose
+            enabled: sheet.dismissible && sheet.bottomSheet && sheet.modalType.dragToClose
             yAxis.enabled: true
             xAxis.enabled: false
             grabPermissions: PointerHandler.CanTakeOverFromAnything

@@ -26,13 +26,17 @@ QtObject {
         return null
     }
 
-    /// Opens a modal with the pages (components, or functions that return one) built for it.
+    /// Opens a modal with the pages (components, or functions that return one) built for it;
+    /// options: wrapContent, dismissible (false: no Escape, press outside or drag closes it).
     /// Returns a promise that resolves with the value the modal was closed with.
     function showModalSheet(context, pages, options) {
         const host = KitUtils.windowContentItem(context)
         if (!host)
             return Promise.reject(new Error("showModalSheet: the context is not in a window"))
-        const sheet = sheetComponent.createObject(host, { wrapContent: options?.wrapContent ?? false })
+        const sheet = sheetComponent.createObject(host, {
+            wrapContent: options?.wrapContent ?? false,
+            dismissible: options?.dismissible ?? true
+        })
         const list = openSheets.slice()
         list.push(sheet)
         openSheets = list
