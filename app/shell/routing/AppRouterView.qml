@@ -17,7 +17,7 @@ RouterView {
 
     pages: ({
         "login": Qt.resolvedUrl("LoginRoutePage.qml"),
-        "error": view.frame,
+        "error": Qt.resolvedUrl("ErrorRoutePage.qml"),
         "noConnection": view.frame,
         "mainShell": Qt.resolvedUrl("MainShellRoutePage.qml"),
         "home": view.frame,

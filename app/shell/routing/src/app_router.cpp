@@ -1,5 +1,6 @@
 #include "dorvo/shell/routing/app_router.h"
 
+#include <dorvo/knowledge/kb_navigation.h>
 #include <dorvo/router/uri.h>
 #include <dorvo/shell/app_logger.h>
 #include <dorvo/shell/app_settings.h>
@@ -174,6 +175,17 @@ private:
     int m_depth = 0;
 };
 
+// The knowledge browser's folder history follows every location it did not go to itself once it
+// exists, and its build records the location it starts on. Making it on the first visit of the
+// knowledge route keeps the history in step from then on, also while no knowledge view holds it.
+void keepKnowledgeHistory(const router::Router &router, state::Container &container)
+{
+    if (router.uri().path() != QLatin1String(KnowledgeRouteArgs::kPath))
+        return;
+    if (!container.exists(knowledge::kbNavigationProvider))
+        container.read(knowledge::kbNavigationProvider);
+}
+
 }  // namespace
 
 std::shared_ptr<router::Router> buildAppRouter(state::Ref ref)
@@ -205,6 +217,7 @@ std::shared_ptr<router::Router> buildAppRouter(state::Ref ref)
     config.routes = appRoutes(inputs);
     config.initialLocation = LoginRoute{}.location();
     config.redirect = [guard](const RouteState &state) { return appRedirectGuard(state, *guard); };
+    config.log = [](const QString &message) { appLogger().debug(message); };
     auto router = std::make_shared<router::Router>(std::move(config));
     // Views reach it through properties; the container owns it.
     QQmlEngine::setObjectOwnership(router.get(), QQmlEngine::CppOwnership);
@@ -246,11 +259,14 @@ std::shared_ptr<router::Router> buildAppRouter(state::Ref ref)
     // The router reports a location from a queued call of its own, so this runs after the code
     // that navigated, and before whatever that code queued after navigating.
     auto breadcrumbs = std::make_shared<NavigationBreadcrumbs>(container);
-    const QMetaObject::Connection onLocation =
-        QObject::connect(router.get(), &router::Router::locationChanged, router.get(), [routerHandle, breadcrumbs] {
+    QPointer<state::Container> containerHandle = container;
+    const QMetaObject::Connection onLocation = QObject::connect(
+        router.get(), &router::Router::locationChanged, router.get(), [routerHandle, breadcrumbs, containerHandle] {
             if (!routerHandle)
                 return;
             breadcrumbs->record(*routerHandle);
+            if (containerHandle)
+                keepKnowledgeHistory(*routerHandle, *containerHandle);
         });
     ref.onDispose([onLocation] { QObject::disconnect(onLocation); });
     return router;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace dorvo::shell {
 namespace {
 
@@ -311,14 +313,18 @@ TEST(AppRouterTest, DisposalStopsListening)
         reporter = f.reporterHandle();
         f.go(QStringLiteral("/dev"));
     }
+    const auto navigations = [&reporter] {
+        return std::count_if(reporter->breadcrumbs.begin(), reporter->breadcrumbs.end(),
+                             [](const Breadcrumb &crumb) { return crumb.category == "navigation"; });
+    };
+    ASSERT_EQ(navigations(), 2);  // the start (on to "/chat"), then "/dev"
     // The process's reporter would take breadcrumbs from a listener that was left behind.
     setAppCrashReporter(reporter);
-    const std::size_t before = reporter->breadcrumbs.size();
     router->go(QStringLiteral("/chat"));
     test_routing::settle();
     setAppCrashReporter(nullptr);
     EXPECT_EQ(router->location(), "/chat");
-    EXPECT_EQ(reporter->breadcrumbs.size(), before);
+    EXPECT_EQ(navigations(), 2);
 }
 
 }  // namespace

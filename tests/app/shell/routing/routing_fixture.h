@@ -56,6 +56,31 @@ private:
     std::optional<api::UserDetailsDto> m_user;
 };
 
+/// The personal space the session would have loaded.
+class LoadedPersonalSpace : public PersonalSpaceNotifier {
+protected:
+    std::optional<api::SpaceDto> build() override
+    {
+        const nlohmann::ordered_json owner = {
+            {"type", "USER"},
+            {"user",
+             {{"id", "u1"}, {"email", "u1@example.invalid"}, {"role", "USER"}, {"firstName", "Ada"},
+              {"lastName", "Lovelace"}, {"isActive", true}, {"accessibleSpaces", nlohmann::ordered_json::array()},
+              {"groups", nlohmann::ordered_json::array()}}}};
+        const nlohmann::ordered_json space = {
+            {"id", "space-1"},
+            {"name", "Private"},
+            {"owner", owner},
+            {"scope", "PRIVATE"},
+            {"myPermission", "OWNER"},
+            {"accessPermissions",
+             {{"groups", nlohmann::ordered_json::array()},
+              {"users", nlohmann::ordered_json::array()},
+              {"company", "NONE"}}}};
+        return api::apiJsonSerializers().deserialize<api::SpaceDto>(space);
+    }
+};
+
 /// A user of the given role ("ADMIN", "USER").
 inline api::UserDetailsDto userWithRole(const std::string &role)
 {
@@ -149,6 +174,7 @@ public:
             hasConnectivityProvider.overrideWith([](state::Ref ref) { return ref.watch(onlineSwitch)->state(); }),
             currentUserDetailsProvider.overrideWith(
                 [user](state::Ref) { return std::make_unique<FixedUserDetails>(user); }),
+            personalSpaceProvider.overrideWith([](state::Ref) { return std::make_unique<LoadedPersonalSpace>(); }),
             preferencesCacheProvider.overrideWithValue(m_cache),
             crashReporterProvider.overrideWithValue(m_reporter),
         };
