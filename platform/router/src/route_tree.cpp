@@ -1,6 +1,6 @@
 #include "route_tree.h"
 
-#include <functional>
+#include <algorithm>
 
 namespace dorvo::router::detail {
 
