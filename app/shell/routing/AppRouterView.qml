@@ -11,6 +11,8 @@ RouterView {
     property AppTexts texts
     // The page that the main shell's route wraps in the account lockout guard.
     property url navigationShell: Qt.resolvedUrl("ShellFrame.qml")
+    // The page of "/settings" on narrow windows.
+    property url settingsMenu: Qt.resolvedUrl("PageFrame.qml")
 
     readonly property url frame: Qt.resolvedUrl("PageFrame.qml")
     readonly property url shellFrame: Qt.resolvedUrl("ShellFrame.qml")
@@ -31,7 +33,7 @@ RouterView {
         "knowledgeTools": view.frame,
         "newTool": view.frame,
         "settingsShell": view.shellFrame,
-        "settings": view.frame,
+        "settings": Qt.resolvedUrl("SettingsRoutePage.qml"),
         "personalSettings": Qt.resolvedUrl("PersonalSettingsRoutePage.qml"),
         "preferencesSettings": view.frame,
         "peopleSettings": view.frame,

@@ -1,3 +1,4 @@
+#include "../session/session_fakes.h"
 #include "routing_fixture.h"
 
 #include <dorvo/shell/texts.h>
@@ -31,7 +32,16 @@ protected:
             for (const QQmlError &error : list)
                 warnings->append(error.toString());
         });
-        m_fixture = std::make_unique<RoutingFixture>(start);
+        // The login screen's session, with an identity client that never leaves the machine.
+        m_fixture = std::make_unique<RoutingFixture>(
+            start, std::vector<state::Override>{
+                       secureStoreProvider.overrideWithValue(std::make_shared<oidc::MemorySecureStore>()),
+                       browserSessionProvider.overrideWithValue(std::make_shared<fakes::FakeBrowserSession>()),
+                       userManagerFactoryProvider.overrideWithValue(
+                           [](oidc::OidcConfig config, std::shared_ptr<oidc::SecureStore> tokens,
+                              std::shared_ptr<oidc::BrowserSession>) -> std::unique_ptr<oidc::UserManager> {
+                               return std::make_unique<fakes::FakeUserManager>(std::move(config), std::move(tokens));
+                           })});
         state::Container::setForEngine(m_engine, &m_fixture->container());
         m_texts = std::make_unique<AppTexts>(lookupAppLocalizations(QStringLiteral("en")));
         applyTextsToQml(m_engine, m_texts->localizations());
@@ -60,6 +70,7 @@ protected:
                                                    {QStringLiteral("width"), start.width},
                                                    {QStringLiteral("height"), 800}})));
         ASSERT_TRUE(m_root) << component.errorString().toStdString();
+        m_window.resize(int(start.width), 800);
         m_root->setParentItem(m_window.contentItem());
         test_routing::settle();
     }
@@ -107,6 +118,7 @@ TEST_F(RouterViewTest, EachRouteShowsItsPageInItsShells)
         {"/settings/people", "mainShell > settingsShell > peopleSettings"},
         {"/nowhere", "pageNotFound"},
         {"/settings/usage", "mainShell > settingsShell > usageSettings"},
+        {"/settings", "mainShell > settingsShell > settings > personalSettings"},
     };
     for (const auto &[location, shown] : cases) {
         SCOPED_TRACE(location.toStdString());
@@ -144,10 +156,17 @@ TEST_F(RouterViewTest, WindowWidthReachesTheRoutes)
     load({.loggedIn = true, .width = 800});
     go(QStringLiteral("/"));
     EXPECT_EQ(shownRoutes(), "mainShell > home");
+    go(QStringLiteral("/settings"));
+    EXPECT_EQ(shownRoutes(), "mainShell > settingsShell > settings");  // the menu's frame
+    go(QStringLiteral("/"));
     m_root->setWidth(1200);
+    m_window.resize(1200, 800);
     test_routing::settle();
     EXPECT_EQ(m_fixture->location(), "/chat");
     EXPECT_EQ(shownRoutes(), "mainShell > chat");
+    go(QStringLiteral("/settings"));
+    EXPECT_EQ(shownRoutes(), "mainShell > settingsShell > settings > personalSettings");
+    EXPECT_TRUE(m_warnings->isEmpty()) << m_warnings->join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

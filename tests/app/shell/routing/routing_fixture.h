@@ -140,10 +140,11 @@ struct Start {
 /// The app's router in a container whose session, connectivity and user are the test's.
 class RoutingFixture {
 public:
-    explicit RoutingFixture(Start start = {})
+    /// `more` replaces further providers (a view that signs in needs the identity client's).
+    explicit RoutingFixture(Start start = {}, std::vector<state::Override> more = {})
         : m_reporter(std::make_shared<fakes::FakeCrashReporter>(true)),
           m_cache(test::runTask(PreferencesCache::load(std::make_shared<MemoryPreferencesStore>(preferences(start))))),
-          m_container(overrides(start))
+          m_container(withMore(overrides(start), std::move(more)))
     {
         m_container.read(routerWindowProvider)->setWidth(start.width);
         router = m_container.read(routerProvider);
@@ -157,6 +158,14 @@ public:
         return {{QStringLiteral("apiBaseUrl"), QStringLiteral("https://api.company.example/v1")},
                 {QStringLiteral("authIssuer"), QStringLiteral("https://auth.company.example")},
                 {QStringLiteral("authClientId"), QStringLiteral("company-client")}};
+    }
+
+    static std::vector<state::Override> withMore(std::vector<state::Override> overrides,
+                                                 std::vector<state::Override> more)
+    {
+        for (state::Override &entry : more)
+            overrides.push_back(std::move(entry));
+        return overrides;
     }
 
     std::vector<state::Override> overrides(const Start &start)
