@@ -1,5 +1,7 @@
 #include "dorvo/shell/routing/app_navigation.h"
 
+#include <dorvo/shell/app_logger.h>
+
 #include <QQmlEngine>
 #include <QVariantList>
 
@@ -44,10 +46,17 @@ void AppNavigation::acquire()
         m_router.reset();
         m_key.reset();
     } else {
-        m_router = m_container->read(routerProvider);
-        m_key = m_container->read(routerNavigatorKeyProvider);
-        QQmlEngine::setObjectOwnership(m_key.get(), QQmlEngine::CppOwnership);
-        pushWidth();
+        try {
+            m_router = m_container->read(routerProvider);
+            m_key = m_container->read(routerNavigatorKeyProvider);
+            QQmlEngine::setObjectOwnership(m_key.get(), QQmlEngine::CppOwnership);
+            pushWidth();
+        } catch (const std::exception &error) {
+            // A view must not take the engine down with it: without a router it shows nothing.
+            m_router.reset();
+            m_key.reset();
+            appLogger().error(QStringLiteral("The app's router could not be built"), LogError(error));
+        }
     }
     emit routerChanged();
 }

@@ -169,5 +169,44 @@ TEST_F(RouterViewTest, WindowWidthReachesTheRoutes)
     EXPECT_TRUE(m_warnings->isEmpty()) << m_warnings->join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(RouterViewTest, ViewsNavigateWithEmptyTextsAsAbsentParameters)
+{
+    load({.loggedIn = true, .role = "USER"});
+    QObject *navigation = m_root->property("navigation").value<QObject *>();
+    ASSERT_TRUE(navigation);
+    const auto call = [&](const char *method, QVariantList arguments) {
+        QVariantList args = std::move(arguments);
+        switch (args.size()) {
+        case 0: QMetaObject::invokeMethod(navigation, method); break;
+        case 1: QMetaObject::invokeMethod(navigation, method, Q_ARG(QString, args[0].toString())); break;
+        default:
+            QMetaObject::invokeMethod(navigation, method, Q_ARG(QString, args[0].toString()),
+                                      Q_ARG(QString, args[1].toString()));
+        }
+        test_routing::settle();
+        return m_fixture->location().toStdString();
+    };
+    EXPECT_EQ(call("goToFocusRoomChat", {"room 1", ""}), "/chat/fr/room%201");
+    EXPECT_EQ(call("goToFocusRoomChat", {"room 1", "t 2"}), "/chat/fr/room%201?id=t+2");
+    EXPECT_EQ(call("goToChat", {""}), "/chat");
+    EXPECT_EQ(call("goToLogin", {"", ""}), "/chat");  // signed in: the guard forwards
+    EXPECT_EQ(call("goToPeopleSettings", {}), "/settings");  // not an administrator
+    EXPECT_EQ(call("goToDeveloper", {}), "/dev");
+
+    QVariantMap prefill;
+    QMetaObject::invokeMethod(navigation, "newToolPrefill", Q_RETURN_ARG(QVariantMap, prefill),
+                              Q_ARG(QVariantMap, (QVariantMap{{"name", "CRM"}, {"headers", R"({"X-Key":"k"})"}})));
+    EXPECT_EQ(prefill.value("name").toString(), "CRM");
+    EXPECT_FALSE(prefill.contains("url"));
+    const QVariantList headers = prefill.value("headers").toList();
+    ASSERT_EQ(headers.size(), 1);
+    EXPECT_EQ(headers[0].toMap().value("name").toString(), "X-Key");
+    EXPECT_EQ(headers[0].toMap().value("value").toString(), "k");
+    QString page;
+    QMetaObject::invokeMethod(navigation, "settingsPageFromPath", Q_RETURN_ARG(QString, page),
+                              Q_ARG(QString, QStringLiteral("/settings/teamspaces")));
+    EXPECT_EQ(page, "teamspaces");
+}
+
 }  // namespace
 }  // namespace dorvo::shell
