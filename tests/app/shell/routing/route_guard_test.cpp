@@ -44,9 +44,9 @@ TEST(AppRedirectGuardTest, RulesApplyInOrder)
     const Inputs signedIn{};
     const Inputs signedOut{.loggedIn = false};
     const std::vector<Case> cases{
-        {"set-up link to its route: nothing else is asked", "ai.dorvo.app.setup://link/setup?deployment=x",
+        {"set-up link to its route: nothing else is asked", "ai.dorvo.app.setup:///setup?deployment=x",
          {.loggedIn = false, .online = false, .error = true}, "", "", ""},
-        {"set-up link elsewhere", "ai.dorvo.app.setup://link/chat?id=1", signedIn, "/login", "",
+        {"set-up link elsewhere", "ai.dorvo.app.setup:///chat?id=1", signedIn, "/login", "",
          "Unauthorized deep link access attempt to /chat, redirecting to login page"},
         {"offline, with an error held too", "/knowledge?id=A", {.online = false, .error = true}, "/no-connection",
          "/knowledge", ""},
@@ -185,13 +185,13 @@ TEST(AppRouterTest, SetupLinkReachesOnlyItsOwnRoute)
     const QString value = QStringLiteral(R"({"authIssuer":"https://auth.company.example","authClientId":"c","apiBaseUrl":"https://api.company.example"})");
     {
         LogCapture logs;
-        f.go(QStringLiteral("ai.dorvo.app.setup://link/chat?id=1"));
+        f.go(QStringLiteral("ai.dorvo.app.setup:///chat?id=1"));
         EXPECT_EQ(f.location(), "/login");
         EXPECT_TRUE(logs.messages().contains(
             "Unauthorized deep link access attempt to /chat, redirecting to login page"));
     }
     EXPECT_FALSE(f.container().read(pendingDeploymentProvider)->pending());
-    f.go(QStringLiteral("ai.dorvo.app.setup://link/setup?deployment=") + router::encodeQueryComponent(
+    f.go(QStringLiteral("ai.dorvo.app.setup:///setup?deployment=") + router::encodeQueryComponent(
                                                                                 router::encodeQueryComponent(value)));
     EXPECT_EQ(f.location(), "/login");
     // The set-up route's own redirect handed the servers on for the user's confirmation.
