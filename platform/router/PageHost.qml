@@ -8,8 +8,12 @@ Item {
 
     // The page maps of this navigator, bottom first.
     property var stack: []
-    // The RouterView whose pages and error page build the items.
-    property RouterView view
+    // Route name -> Component or component URL (RouterView.pages).
+    property var pages: ({})
+    // The page of a location that did not resolve.
+    property Component errorPage
+    // The RouterView, handed to every page in its route (a shell's outlet reads its pages).
+    property Item view
     // The item of the top page.
     property Item currentItem: null
 
@@ -18,6 +22,7 @@ Item {
 
     onStackChanged: sync()
     onViewChanged: sync()
+    onPagesChanged: sync()
     Component.onDestruction: {
         for (const key in host.itemsByKey)
             host.itemsByKey[key].item.destroy()
@@ -25,16 +30,18 @@ Item {
 
     function componentFor(page) {
         if (page.isError)
-            return host.view.errorPage
-        const entry = host.view.pages[page.name]
+            return host.errorPage
+        const entry = host.pages[page.name]
         if (entry === undefined || entry === null)
             return null
-        if (typeof entry !== "string")
+        if (typeof entry.createObject === "function")
             return entry
-        let component = host.componentsByUrl[entry]
+        // A URL, as text or as a url value.
+        const url = String(entry)
+        let component = host.componentsByUrl[url]
         if (!component) {
-            component = Qt.createComponent(entry)
-            host.componentsByUrl[entry] = component
+            component = Qt.createComponent(url)
+            host.componentsByUrl[url] = component
         }
         return component
     }

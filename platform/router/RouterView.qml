@@ -21,6 +21,8 @@ Item {
         id: host
         anchors.fill: parent
         view: root
+        pages: root.pages
+        errorPage: root.errorPage
         stack: root.router ? root.router.stack : []
     }
 }

@@ -7,24 +7,45 @@ Item {
 
     // The shell page's route (its `route` property).
     property var route: null
-    // The item of the active branch's top page.
-    readonly property Item currentItem: {
-        const active = outlet.route ? outlet.route.branchIndex : -1
-        const host = active >= 0 ? branchHosts.itemAt(active) : null
-        return host ? host.currentItem : null
+    // The item of the active branch's top page (kept up to date here; read-only for users).
+    property Item currentItem: null
+
+    // One page host per branch, made when the branch count first asks for it.
+    property var branchHosts: []
+
+    onRouteChanged: update()
+
+    Component {
+        id: hostComponent
+        PageHost {}
     }
 
-    Repeater {
-        id: branchHosts
-        model: outlet.route ? outlet.route.branches.length : 0
+    function refreshCurrentItem() {
+        const active = outlet.route ? outlet.route.branchIndex : -1
+        const host = active >= 0 && active < outlet.branchHosts.length ? outlet.branchHosts[active] : null
+        outlet.currentItem = host ? host.currentItem : null
+    }
 
-        PageHost {
-            required property int index
-            width: outlet.width
-            height: outlet.height
-            view: outlet.route ? outlet.route.view : null
-            stack: outlet.route ? outlet.route.branches[index] : []
-            visible: outlet.route !== null && outlet.route.branchIndex === index
+    function update() {
+        const route = outlet.route
+        const count = route ? route.branches.length : 0
+        while (outlet.branchHosts.length < count) {
+            const host = hostComponent.createObject(outlet, {
+                width: Qt.binding(() => outlet.width),
+                height: Qt.binding(() => outlet.height)
+            })
+            host.currentItemChanged.connect(outlet.refreshCurrentItem)
+            outlet.branchHosts.push(host)
         }
+        for (let i = 0; i < outlet.branchHosts.length; ++i) {
+            const host = outlet.branchHosts[i]
+            const shown = i < count
+            host.view = shown ? route.view : null
+            host.pages = shown ? route.view.pages : ({})
+            host.errorPage = shown ? route.view.errorPage : null
+            host.stack = shown ? route.branches[i] : []
+            host.visible = shown && route.branchIndex === i
+        }
+        refreshCurrentItem()
     }
 }
