@@ -29,10 +29,11 @@ Item {
         objectName: "chatSidePanelSlot"
         active: !layout.narrow
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
-        sourceComponent: ChatSidePanel {
-            texts: layout.texts
-            selectedId: layout.selectedId
-            focusRoomsPageShown: layout.focusRoomsPageShown
+        source: "ChatSidePanel.qml"
+        onLoaded: {
+            item.texts = Qt.binding(() => layout.texts)
+            item.selectedId = Qt.binding(() => layout.selectedId)
+            item.focusRoomsPageShown = Qt.binding(() => layout.focusRoomsPageShown)
         }
     }
 

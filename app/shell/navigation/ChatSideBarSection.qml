@@ -12,8 +12,8 @@ Rectangle {
     property int type: SidebarType.Chat
     /// The title of the header row.
     property string title: ""
-    /// The panel's content.
-    property Component content: null
+    /// The panel's content: its children, laid out below the header row.
+    default property alias content: contentArea.data
     /// The width while expanded.
     property real expandedWidth: 220
     /// The tooltip of the collapse button.
@@ -51,10 +51,13 @@ Rectangle {
     SidePanelExpandedHandle {
         id: expandedHandle
         type: section.type
-        onNotifierChanged: {
-            section.contentShown = section.expanded
-            Qt.callLater(() => { section.ready = true })
-        }
+    }
+
+    // The state the panel starts in shows at once; later changes animate.
+    Timer {
+        running: true
+        interval: 0
+        onTriggered: section.ready = true
     }
 
     /// Folds or unfolds the panel.
@@ -97,12 +100,11 @@ Rectangle {
             }
         }
 
-        Loader {
+        Item {
+            id: contentArea
             objectName: "sideBarSectionContent"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            active: section.content !== null
-            sourceComponent: section.content
         }
     }
 }

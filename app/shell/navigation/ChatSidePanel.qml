@@ -38,71 +38,70 @@ ChatSideBarSection {
 
     AppNavigation { id: navigation }
 
-    content: Component {
-        ColumnLayout {
-            spacing: 0
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
 
+        AppText {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            text: panel.texts ? panel.texts.sideBarFocusRooms : ""
+            textStyle: Theme.text.label12
+            color: Theme.colors.textSecondary
+        }
+        Loader {
+            readonly property Item frame: panel
+            objectName: "recentFocusRoomsSlot"
+            Layout.fillWidth: true
+            Layout.topMargin: 16
+            sourceComponent: panel.recentFocusRooms
+        }
+        Loader {
+            readonly property Item frame: panel
+            objectName: "manageFocusRoomsSlot"
+            Layout.fillWidth: true
+            Layout.topMargin: 6
+            sourceComponent: panel.manageFocusRoomsEntry
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.topMargin: 16
+            Layout.bottomMargin: 16
+            implicitHeight: 1
+            color: Theme.colors.outline
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 6
             AppText {
                 Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                text: panel.texts ? panel.texts.sideBarFocusRooms : ""
+                text: panel.texts ? panel.texts.sideBarLastTopics : ""
                 textStyle: Theme.text.label12
                 color: Theme.colors.textSecondary
             }
-            Loader {
-                readonly property Item frame: panel
-                objectName: "recentFocusRoomsSlot"
-                Layout.fillWidth: true
-                Layout.topMargin: 16
-                sourceComponent: panel.recentFocusRooms
+            ActionIconButton {
+                objectName: "sidePanelNewChat"
+                iconCode: 0xEA98
+                iconSize: 20
+                tooltip: panel.texts ? panel.texts.newChat : ""
+                onClicked: navigation.goToChat()
             }
-            Loader {
-                readonly property Item frame: panel
-                objectName: "manageFocusRoomsSlot"
-                Layout.fillWidth: true
-                Layout.topMargin: 6
-                sourceComponent: panel.manageFocusRoomsEntry
-            }
-            Rectangle {
-                Layout.fillWidth: true
-                Layout.topMargin: 16
-                Layout.bottomMargin: 16
-                implicitHeight: 1
-                color: Theme.colors.outline
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 6
-                AppText {
-                    Layout.fillWidth: true
-                    text: panel.texts ? panel.texts.sideBarLastTopics : ""
-                    textStyle: Theme.text.label12
-                    color: Theme.colors.textSecondary
-                }
-                ActionIconButton {
-                    objectName: "sidePanelNewChat"
-                    iconCode: 0xEA98
-                    iconSize: 20
-                    tooltip: panel.texts ? panel.texts.newChat : ""
-                    onClicked: navigation.goToChat()
-                }
-            }
-            Loader {
-                readonly property Item frame: panel
-                objectName: "recentThreadsSlot"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.topMargin: 8
-                sourceComponent: panel.recentThreads
-            }
-            ActiveDownloads {
-                Layout.fillWidth: true
-                Layout.leftMargin: 8
-                Layout.rightMargin: 8
-                manyTitle: count => panel.texts ? panel.texts.activeDownloads(count) : String(count)
-            }
+        }
+        Loader {
+            readonly property Item frame: panel
+            objectName: "recentThreadsSlot"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.topMargin: 8
+            sourceComponent: panel.recentThreads
+        }
+        ActiveDownloads {
+            Layout.fillWidth: true
+            Layout.leftMargin: 8
+            Layout.rightMargin: 8
+            manyTitle: count => panel.texts ? panel.texts.activeDownloads(count) : String(count)
         }
     }
 }

@@ -32,7 +32,9 @@ Rectangle {
             delegate: Item {
                 id: destination
                 required property var modelData
-                readonly property bool selected: modelData.index === bar.currentIndex
+                readonly property int tabIndex: modelData.index
+                property bool selected: false
+                signal tapped()
                 objectName: "bottomBarTab_" + modelData.index
                 Layout.fillWidth: true
                 Layout.fillHeight: true
@@ -45,7 +47,12 @@ Rectangle {
                     size: 28
                     color: Theme.colors.textPrimary
                 }
-                TapHandler { onTapped: bar.tabSelected(destination.modelData.index) }
+                TapHandler { onTapped: destination.tapped() }
+            }
+            // Wired here: a delegate sees nothing outside itself.
+            onItemAdded: (index, item) => {
+                item.selected = Qt.binding(() => item.tabIndex === bar.currentIndex)
+                item.tapped.connect(() => bar.tabSelected(item.tabIndex))
             }
         }
     }

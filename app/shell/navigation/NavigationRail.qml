@@ -61,12 +61,16 @@ Rectangle {
                 model: rail.tabs
                 delegate: RailTab {
                     required property var modelData
+                    readonly property int tabIndex: modelData.index
                     objectName: "railTab_" + modelData.index
-                    selected: modelData.index === rail.currentIndex
                     iconCode: modelData.icon
                     selectedIconCode: modelData.selectedIcon
                     tooltip: modelData.tooltip !== "" ? modelData.tooltip : modelData.label
-                    onTapped: rail.tabSelected(modelData.index)
+                }
+                // Wired here: a delegate sees nothing outside itself.
+                onItemAdded: (index, item) => {
+                    item.selected = Qt.binding(() => item.tabIndex === rail.currentIndex)
+                    item.tapped.connect(() => rail.tabSelected(item.tabIndex))
                 }
             }
         }

@@ -125,8 +125,10 @@ Item {
         function test_collapseHidesContentFirstAndExpandShowsItLast() {
             const layout = createTemporaryObject(layoutComponent, host, { windowWidth: 1300 })
             const panel = layout.sidePanel
-            tryCompare(panel, "contentShown", true)
+            // Open from the start, without an animation.
+            verify(panel.contentShown)
             compare(panel.width, 220)
+            waitForRendering(layout)
             const body = findByName(panel, "sideBarSectionBody")
             verify(body.visible)
 

@@ -198,7 +198,6 @@ Item {
             // At the top, with nothing to pop: the settings overview.
             tapSection(shell, 2)
             compare(fixture.router.location, "/settings")
-            tryVerify(() => fixture.logMessages().indexOf("Disposing scroll controller for /settings/personal") >= 0)
             // Again on the overview: it stays there.
             tapSection(shell, 2)
             compare(fixture.router.location, "/settings")

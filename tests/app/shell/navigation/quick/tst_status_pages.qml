@@ -58,6 +58,10 @@ Item {
             return found
         }
 
+        function init() {
+            fixture.start(1300)
+        }
+
         function test_unmatchedLocationShowsThePageVariantWhoseButtonGoesToChat_data() {
             return [
                 { tag: "en", language: "en", title: "Page not found", button: "Home" },
