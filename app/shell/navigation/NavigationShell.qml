@@ -27,7 +27,7 @@ Rectangle {
     /// kept out of the rail, offered to developers only (reached by going to "/dev" directly).
     readonly property var tabs: [
         { index: 0, label: shell.texts ? shell.texts.navChat : "", tooltip: "",
-          icon: 0xEAED, selectedIcon: 0xFECF, notInRail: false, developerOnly: false },
+          icon: 0xEAEC, selectedIcon: 0x1009F, notInRail: false, developerOnly: false },
         { index: 1, label: shell.texts ? shell.texts.navKnowledge : "",
           tooltip: shell.texts ? shell.texts.navKnowledgeTooltip : "",
           icon: 0xEA39, selectedIcon: 0xFA87, notInRail: false, developerOnly: false },

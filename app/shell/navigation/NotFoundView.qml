@@ -38,7 +38,8 @@ Item {
     ColumnLayout {
         id: column
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, view.width - 32)
+        // Wide enough for the longest message on one line; narrower windows wrap it.
+        width: Math.max(0, Math.min(480, view.width - 32))
         spacing: 0
 
         Icon {
@@ -49,9 +50,8 @@ Item {
         }
         AppText {
             objectName: "notFoundTitle"
-            Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: true
             Layout.topMargin: 16
-            Layout.maximumWidth: column.width
             text: !view.texts ? "" : view.isResource ? view.texts.resourceNotFoundTitle : view.texts.pageNotFoundTitle
             textStyle: Theme.text.heading18
             horizontalAlignment: Text.AlignHCenter
@@ -59,9 +59,8 @@ Item {
         }
         AppText {
             objectName: "notFoundMessage"
-            Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: true
             Layout.topMargin: 8
-            Layout.maximumWidth: column.width
             text: !view.texts ? "" : view.isResource ? view.texts.resourceNotFoundMessage : view.texts.pageNotFoundMessage
             textStyle: Theme.text.body14Medium
             horizontalAlignment: Text.AlignHCenter
