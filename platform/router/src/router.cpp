@@ -188,7 +188,14 @@ int Router::currentBranch(const QString &shell) const
     return -1;
 }
 
-void Router::go(const QString &location) { apply(single(resolve(location))); }
+void Router::go(const QString &location)
+{
+    if (m_config.log) {
+        const std::optional<Uri> uri = Uri::parse(location);
+        m_config.log(QStringLiteral("going to ") + (uri ? uri->path() : QStringLiteral("(unparsable location)")));
+    }
+    apply(single(resolve(location)));
+}
 
 void Router::push(const QString &location)
 {

@@ -2,6 +2,7 @@
 
 #include <dorvo/shell/crash_reporting.h>
 
+#include <stdexcept>
 #include <vector>
 
 namespace dorvo::shell::fakes {
@@ -20,6 +21,13 @@ public:
         running = false;
         ++shutDowns;
     }
+    QCoro::Task<void> captureUserFeedback(UserFeedback entry) override
+    {
+        if (failFeedback)
+            throw std::runtime_error("feedback not delivered");
+        feedback.push_back(entry);
+        co_return;
+    }
 
     /// Whether anything at all was sent.
     bool empty() const { return events.empty() && breadcrumbs.empty() && users.empty(); }
@@ -29,6 +37,8 @@ public:
     std::vector<Breadcrumb> breadcrumbs;
     std::vector<CrashUser> users;
     int shutDowns = 0;
+    std::vector<UserFeedback> feedback;
+    bool failFeedback = false;
 };
 
 }  // namespace dorvo::shell::fakes

@@ -164,6 +164,21 @@ TEST(RouterTest, TheGuardSeesTheSchemeOfADeepLink)
     EXPECT_EQ(router->uri().scheme(), QStringLiteral("ai.dorvo.app.setup"));
 }
 
+TEST(RouterTest, GoingIsLoggedWithoutTheQuery)
+{
+    RouterFixture fixture;
+    RouterConfig config = fixture.config();
+    QStringList messages;
+    config.log = [&messages](const QString &message) { messages.append(message); };
+    Router router(std::move(config));
+    messages.clear();
+    router.go(QStringLiteral("/knowledge?id=secret-token"));
+    router.go(QStringLiteral("ai.dorvo.app.setup:///setup?deployment=secret#x"));
+    router.go(QStringLiteral("/%zz?key=secret"));
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("going to /knowledge"), QStringLiteral("going to /setup"),
+                                     QStringLiteral("going to (unparsable location)")}));
+}
+
 TEST(RouterTest, RedirectLoopsAndOverlongChainsEndOnTheErrorPage)
 {
     struct Case {

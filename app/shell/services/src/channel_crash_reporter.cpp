@@ -119,4 +119,12 @@ void ChannelCrashReporter::setUser(const CrashUser &user)
         sendUser(m_client, CrashReportUser{user.id, user.email, user.name});
 }
 
+QCoro::Task<void> ChannelCrashReporter::captureUserFeedback(UserFeedback feedback)
+{
+    if (!m_running)
+        co_return;
+    co_await m_client->captureFeedback(
+        CrashFeedback{feedback.message, feedback.email.value_or(QString()), feedback.name.value_or(QString()), {}});
+}
+
 }  // namespace dorvo::shell

@@ -1,5 +1,8 @@
+#include "kb_state_printer.h"
+
 #include <dorvo/knowledge/kb_navigation.h>
 #include <dorvo/knowledge/private_space.h>
+#include <dorvo/shell/session/critical_error.h>
 #include <dorvo/router/router_provider.h>
 #include <dorvo/state/container.h>
 #include <dorvo/state/errors.h>
@@ -89,12 +92,58 @@ TEST(KbRoutingStateTest, KnowledgeLocationEncodesTheId)
     EXPECT_EQ(knowledgeLocation({QStringLiteral("a b/c&d")}), QStringLiteral("/knowledge?id=a+b%2Fc%26d"));
 }
 
-TEST(PrivateSpaceIdTest, FailsUntilThePersonalSpaceIsKnown)
+api::SpaceDto spaceWithId(const std::string &id)
+{
+    return api::SpaceDto::create([&id](api::SpaceDtoBuilder &b) {
+        const api::OwnerUserDto owner = api::OwnerUserDto::create([](api::OwnerUserDtoBuilder &o) {
+            o.setUser(api::UserDto::create([](api::UserDtoBuilder &u) {
+                 u.setId("u1")
+                     .setEmail("u@example.invalid")
+                     .setFirstName("U")
+                     .setLastName("One")
+                     .setIsActive(true)
+                     .setRole(api::UserRole::USER)
+                     .setAccessibleSpaces(std::vector<api::SpaceLightDto>{})
+                     .setGroups(std::vector<api::GroupLightDto>{});
+             })).setType("USER");
+        });
+        b.setId(id)
+            .setName("Private")
+            .setScope(api::SpaceScope::PRIVATE)
+            .setMyPermission(api::AccessPermission::EDIT)
+            .setOwner(api::OwnerResponseDto::of(owner))
+            .setAccessPermissions(api::AccessPermissionDto::create([](api::AccessPermissionDtoBuilder &p) {
+                p.setGroups(std::vector<api::GroupAccessPermissionDto>{})
+                    .setUsers(std::vector<api::UserAccessPermissionDto>{})
+                    .setCompany(api::AccessPermission::NONE);
+            }));
+    });
+}
+
+// A personal space that is there from the start (the session loads it after sign-in).
+class LoadedPersonalSpace : public shell::PersonalSpaceNotifier {
+public:
+    void replace(std::optional<api::SpaceDto> space) { setState(std::move(space)); }
+
+protected:
+    std::optional<api::SpaceDto> build() override { return spaceWithId("space-1"); }
+};
+
+TEST(PrivateSpaceIdTest, FollowsThePersonalSpacesIdAndFailsWithoutIt)
 {
     state::Container unknown;
     EXPECT_THROW(unknown.read(privateSpaceIdProvider), state::StateError);
-    state::Container known({personalSpaceIdSourceProvider.overrideWithValue(QStringLiteral("space-1"))});
-    EXPECT_EQ(known.read(privateSpaceIdProvider), QStringLiteral("space-1"));
+
+    state::Container known({shell::personalSpaceProvider.overrideWith([](state::Ref) {
+        return std::make_unique<LoadedPersonalSpace>();
+    })});
+    QStringList seen;
+    auto subscription = known.listen(privateSpaceIdProvider, [&seen](const QString &id) { seen.append(id); }, true);
+    auto *space = static_cast<LoadedPersonalSpace *>(known.read(shell::personalSpaceProvider));
+    space->replace(spaceWithId("space-1").rebuild([](api::SpaceDtoBuilder &b) { b.setName("Renamed"); }));
+    space->replace(spaceWithId("space-2"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("space-1"), QStringLiteral("space-2")}));
 }
 
 TEST(KbNavigationTest, FirstStateComesFromTheRoutersLocation)
@@ -184,7 +233,7 @@ TEST(KbNavigationTest, MovesRecordTheHistoryAndGoToTheirLocation)
         QSignalSpy navigations(fixture.router.get(), &router::Router::stackChanged);
         c.act(fixture);
         runQueued();
-        EXPECT_EQ(fixture.nav().state(), KbRoutingState(c.history, c.index)) << fixture.nav().state().toString().toStdString();
+        EXPECT_EQ(fixture.nav().state(), KbRoutingState(c.history, c.index));
         if (c.location.isEmpty()) {
             EXPECT_EQ(navigations.count(), 0);
             EXPECT_EQ(fixture.router->location(), before);

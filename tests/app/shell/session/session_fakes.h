@@ -83,8 +83,12 @@ public:
         co_await initializeGate.pass();
         if (initializeError)
             std::rethrow_exception(initializeError);
-        if (m_store && co_await m_store->read(kStoredUserKey))
-            m_user = storedUser;
+        // Not inside the condition: g++ 12 breaks the frame of a co_await in an operand of &&.
+        if (m_store) {
+            const std::optional<QString> entry = co_await m_store->read(kStoredUserKey);
+            if (entry)
+                m_user = storedUser;
+        }
     }
     std::optional<oidc::OidcUser> currentUser() const override { return m_user; }
     QCoro::Task<std::optional<oidc::OidcUser>> signIn(std::optional<QString> loginHint,

@@ -96,6 +96,9 @@ struct RouterConfig {
     Redirect redirect;
     /// Redirects in a row before the navigation ends on the error page.
     int redirectLimit = 5;
+    /// Receives the router's debug messages ("going to /chat"); a location's query never
+    /// appears in them, as queries may carry secrets.
+    std::function<void(const QString &message)> log;
 };
 
 }  // namespace dorvo::router

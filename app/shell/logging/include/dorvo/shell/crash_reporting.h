@@ -2,6 +2,7 @@
 
 #include "dorvo/shell/log_record.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QString>
 
@@ -58,6 +59,14 @@ struct CrashUser {
     friend bool operator==(const CrashUser &, const CrashUser &) = default;
 };
 
+/// What a user writes about a failure, and who wrote it.
+struct UserFeedback {
+    QString message;
+    std::optional<QString> email;
+    std::optional<QString> name;
+    friend bool operator==(const UserFeedback &, const UserFeedback &) = default;
+};
+
 /// The crash-reporting client as the logger and the providers use it; the real one is a plugin
 /// client, tests use a fake. When it is not running, callers send it nothing.
 class CrashReporter {
@@ -73,6 +82,8 @@ public:
     virtual void setUser(const CrashUser &user) = 0;
     /// Stops reporting for good (started, not awaited); a reporter with nothing to stop does nothing.
     virtual void shutDown() {}
+    /// Sends a user's feedback; throws when it could not be handed over.
+    virtual QCoro::Task<void> captureUserFeedback(UserFeedback feedback) = 0;
 };
 
 /// Turns a record into an event (error, fatal), a breadcrumb (debug to warning) or nothing

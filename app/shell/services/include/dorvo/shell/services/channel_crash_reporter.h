@@ -28,6 +28,7 @@ public:
     void setUser(const CrashUser &user) override;
     /// Stops reporting without waiting for the plugin.
     void shutDown() override;
+    QCoro::Task<void> captureUserFeedback(UserFeedback feedback) override;
 
     /// The plugin's form of a logger event.
     static CrashReportEvent toReportEvent(const CrashEvent &event);
