@@ -120,6 +120,7 @@ Rectangle {
             AppText {
                 objectName: "criticalErrorApology"
                 Layout.fillWidth: true
+                Layout.preferredWidth: 1
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 elide: Text.ElideNone
@@ -129,6 +130,7 @@ Rectangle {
             AppText {
                 objectName: "criticalErrorMessage"
                 Layout.fillWidth: true
+                Layout.preferredWidth: 1
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 elide: Text.ElideNone
@@ -163,6 +165,8 @@ Rectangle {
                 objectName: "criticalErrorFeedback"
                 visible: page.feedbackAvailable
                 Layout.fillWidth: true
+                // Wrapped texts inside: the column's width, not their one-line width.
+                Layout.preferredWidth: 1
                 Layout.topMargin: 24
                 spacing: 8
 
@@ -173,6 +177,7 @@ Rectangle {
                 }
                 AppText {
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 1
                     wrapMode: Text.WordWrap
                     elide: Text.ElideNone
                     text: page.texts.criticalErrorFeedbackExplanation
@@ -183,6 +188,7 @@ Rectangle {
                     id: feedbackField
                     objectName: "criticalErrorFeedbackField"
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 1
                     Layout.preferredHeight: 120
                     wrapMode: TextEdit.Wrap
                     font.family: Theme.fontFamily

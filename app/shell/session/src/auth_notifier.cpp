@@ -514,6 +514,11 @@ QCoro::Task<void> AuthNotifier::forgetStoredUser(std::shared_ptr<oidc::UserManag
     }
 }
 
+api::MessageContext AuthNotifier::viewMessageContext()
+{
+    return session_detail::viewMessageContext(ref().container());
+}
+
 bool AuthNotifier::isLoggedIn() const
 {
     return state().isTokenValid(now());
@@ -588,9 +593,9 @@ void AuthNotifierSessionAuth::startLogout()
 
 namespace {
 
-QCoro::Task<ui_kit::UiResult> asUiResult(QCoro::Task<api::UiResponseModel> operation)
+QCoro::Task<ui_kit::UiResult> asUiResult(QCoro::Task<api::UiResponseModel> operation, api::MessageContext context)
 {
-    co_return api::toUiResult(co_await std::move(operation));
+    co_return api::toUiResult(co_await std::move(operation), context);
 }
 
 // A handle without a container (a view outside the app) still settles its caller.
@@ -606,7 +611,8 @@ QCoro::QmlTask AuthHandle::login(const QString &email, const QString &redirectUr
     AuthNotifier *auth = notifier();
     if (!auth)
         return state::qmlOperation<ui_kit::UiResult>(this, sessionUnavailable());
-    return state::qmlOperation<ui_kit::UiResult>(auth, asUiResult(auth->login(nonEmpty(email), nonEmpty(redirectUrl))));
+    return state::qmlOperation<ui_kit::UiResult>(
+        auth, asUiResult(auth->login(nonEmpty(email), nonEmpty(redirectUrl)), auth->viewMessageContext()));
 }
 
 QCoro::QmlTask AuthHandle::logout()
@@ -614,7 +620,7 @@ QCoro::QmlTask AuthHandle::logout()
     AuthNotifier *auth = notifier();
     if (!auth)
         return state::qmlOperation<ui_kit::UiResult>(this, sessionUnavailable());
-    return state::qmlOperation<ui_kit::UiResult>(auth, asUiResult(auth->logout()));
+    return state::qmlOperation<ui_kit::UiResult>(auth, asUiResult(auth->logout(), auth->viewMessageContext()));
 }
 
 }  // namespace dorvo::shell

@@ -112,9 +112,9 @@ QCoro::Task<void> PersonalSpaceNotifier::load(QString accessToken)
         const StackTrace trace = stackTraceOf("PersonalSpaceNotifier::load");
         appLogger().error(QStringLiteral("API error when fetching private space"), LogError(error), trace);
         failure = CriticalError(PersonalSpaceError{trace.text});
-    } catch (const std::exception &error) {
+    } catch (...) {
         const StackTrace trace = stackTraceOf("PersonalSpaceNotifier::load");
-        appLogger().error(QStringLiteral("Failed to fetch private space"), LogError(error), trace);
+        appLogger().error(QStringLiteral("Failed to fetch private space"), LogError(std::current_exception()), trace);
         failure = CriticalError(PersonalSpaceError{trace.text});
     }
     if (failure && errors)

@@ -8,6 +8,7 @@
 #include <dorvo/shell/api_clients.h>
 #include <dorvo/shell/app_logger.h>
 #include <dorvo/shell/current_user.h>
+#include <dorvo/shell/texts.h>
 #include <dorvo/state/qml_operation.h>
 
 #include <QPointer>
@@ -42,11 +43,12 @@ QCoro::Task<ui_kit::UiResult> CriticalErrorPageNotifier::logoutForPage()
     QPointer<ConnectionErrorNotifier> errors = ref().read(connectionErrorProvider);
     if (!auth)
         co_return ui_kit::UiResult::failure(QStringLiteral("The session is not available"));
+    const api::MessageContext context = session_detail::viewMessageContext(ref().container());
     const api::UiResponseModel result = co_await auth->logout();
     appLogger().debug(QStringLiteral("User logged out due to critical error"));
     if (errors)
         errors->clear();
-    co_return api::toUiResult(result);
+    co_return api::toUiResult(result, context);
 }
 
 QCoro::Task<ui_kit::UiResult> CriticalErrorPageNotifier::sendFeedbackForPage(QString text)
@@ -55,7 +57,7 @@ QCoro::Task<ui_kit::UiResult> CriticalErrorPageNotifier::sendFeedbackForPage(QSt
     if (message.isEmpty())
         co_return ui_kit::UiResult::abandoned();
     appLogger().debug(QStringLiteral("Submitting app critical feedback: ") + message);
-    const AppLocalizations &texts = session_detail::textsOf(currentMessageContext());
+    const std::shared_ptr<const AppLocalizations> texts = ref().read(currentTextsProvider)->localizations();
     UserFeedback feedback;
     feedback.message = message;
     if (const std::optional<api::UserDetailsDto> &user = ref().read(currentUserDetailsProvider)->state()) {
@@ -68,9 +70,9 @@ QCoro::Task<ui_kit::UiResult> CriticalErrorPageNotifier::sendFeedbackForPage(QSt
             throw std::runtime_error("No crash reporter");
         co_await reporter->captureUserFeedback(std::move(feedback));
     } catch (const std::exception &) {
-        co_return ui_kit::UiResult::failure(texts.criticalErrorFeedbackFailed());
+        co_return ui_kit::UiResult::failure(texts->criticalErrorFeedbackFailed());
     }
-    co_return ui_kit::UiResult::success(texts.criticalErrorFeedbackSent());
+    co_return ui_kit::UiResult::success(texts->criticalErrorFeedbackSent());
 }
 
 QCoro::QmlTask CriticalErrorPageNotifier::logout()

@@ -35,9 +35,9 @@ api::UiResponseModel nameNotUpdated()
     return api::UiResponseModel(api::UiResponseType::error, localized(&AppLocalizations::updateMyNameFailed));
 }
 
-QCoro::Task<ui_kit::UiResult> asUiResult(QCoro::Task<api::UiResponseModel> operation)
+QCoro::Task<ui_kit::UiResult> asUiResult(QCoro::Task<api::UiResponseModel> operation, api::MessageContext context)
 {
-    co_return api::toUiResult(co_await std::move(operation));
+    co_return api::toUiResult(co_await std::move(operation), context);
 }
 
 QString text(const std::optional<api::UserDetailsDto> &user, const std::string &(api::UserDetailsDto::*get)() const)
@@ -93,7 +93,8 @@ QCoro::Task<api::UiResponseModel> CurrentUserDetailsNotifier::updateMyName(QStri
 
 QCoro::QmlTask CurrentUserDetailsNotifier::updateMyNameFromView(const QString &firstName, const QString &lastName)
 {
-    return state::qmlOperation<ui_kit::UiResult>(this, asUiResult(updateMyName(firstName, lastName)));
+    return state::qmlOperation<ui_kit::UiResult>(
+        this, asUiResult(updateMyName(firstName, lastName), session_detail::viewMessageContext(ref().container())));
 }
 
 QString CurrentUserDetailsNotifier::userId() const

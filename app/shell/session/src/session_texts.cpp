@@ -17,6 +17,12 @@ api::LocalizedMessage localized(TextOf text)
     return [text](const api::MessageContext &context) { return (textsOf(context).*text)(); };
 }
 
+api::MessageContext viewMessageContext(state::Container &container)
+{
+    const QString language = container.read(currentTextsProvider)->localizations()->localeName();
+    return language == QLatin1String("en") ? api::MessageContext::English() : api::MessageContext::German();
+}
+
 StackTrace stackTraceOf(const char *function)
 {
     return StackTrace{QStringLiteral("dorvo::shell::") + QLatin1String(function)};

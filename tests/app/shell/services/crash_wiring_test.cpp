@@ -86,6 +86,22 @@ TEST_F(CrashWiringTest, NothingReachesTheReporterBeforeItRuns)
     EXPECT_EQ(m_services.envelopes().front().items.front().json()["message"]["formatted"], "After start");
 }
 
+TEST_F(CrashWiringTest, UserFeedbackGoesOutOnlyWhileReportingRuns)
+{
+    test::runTask(m_reporter->captureUserFeedback(
+        UserFeedback{QStringLiteral("Before start"), QStringLiteral("lin@example.invalid"), QStringLiteral("Lin")}));
+    ASSERT_TRUE(test::runTask(m_reporter->start(configureCrashReporting(m_services.dsn()))));
+    test::runTask(m_reporter->captureUserFeedback(
+        UserFeedback{QStringLiteral("The space never loads"), QStringLiteral("lin@example.invalid"), QStringLiteral("Lin")}));
+    ASSERT_TRUE(test::waitUntil([&] { return !m_services.envelopes().empty(); }));
+    QTest::qWait(50);
+    ASSERT_EQ(m_services.envelopes().size(), 1u);
+    const json feedback = m_services.envelopes().front().items.front().json()["contexts"]["feedback"];
+    EXPECT_EQ(feedback["message"], "The space never loads");
+    EXPECT_EQ(feedback["contact_email"], "lin@example.invalid");
+    EXPECT_EQ(feedback["name"], "Lin");
+}
+
 // Every HTTP request of the process is sent through the stand-in backend as its proxy, so a
 // request to any host, real or not, shows up there.
 class LoopbackProxy {

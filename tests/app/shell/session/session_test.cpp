@@ -3,6 +3,7 @@
 #include <dorvo/api/client/api_exception.h>
 #include <dorvo/api/client/endpoints/users.h>
 #include <dorvo/shell/api_clients.h>
+#include <dorvo/shell/session/critical_error_page.h>
 #include <dorvo/shell/app_logger.h>
 #include <dorvo/shell/texts.h>
 
@@ -689,6 +690,28 @@ TEST(ConnectionErrorTest, AnUnreachableServerIsStoredByTheApiClient)
     EXPECT_EQ(errors->errorType(), QStringLiteral("ConnectionErrorState"));
 }
 
+TEST(ConnectionErrorTest, AnUnauthenticatedAnswerSignsOut)
+{
+    SignedIn f;
+    test::CannedResponse unauthenticated;
+    unauthenticated.status = 401;
+    unauthenticated.contentType.clear();
+    f.backend.setResponse("GET", "/users/me", unauthenticated);
+    std::shared_ptr<api::ApiClient> client;
+    ASSERT_TRUE(test::waitUntil([&] {
+        try {
+            client = f.container.read(apiClientProvider);
+        } catch (const api::UserAgentNotReady &) {
+        }
+        return client != nullptr;
+    }));
+    http::RequestScope scope;
+    EXPECT_ANY_THROW(test::runTask(api::createUsersApi(*client).getMe(scope)));
+    ASSERT_TRUE(test::waitUntil([&] { return f.manager().calls.contains(QStringLiteral("forgetUser")); }));
+    EXPECT_TRUE(f.auth->state().isEmpty());
+    EXPECT_FALSE(f.container.read(connectionErrorProvider)->hasError());
+}
+
 // ---- The user's name ----
 
 TEST(UpdateMyNameTest, ResultsAndTheSessionsDetails)
@@ -739,6 +762,34 @@ TEST(UpdateMyNameTest, ResultsAndTheSessionsDetails)
         EXPECT_EQ(nlohmann::json::parse(sent.body), (nlohmann::json{{"firstName", "Augusta"}, {"lastName", "King"}}));
     }
     ASSERT_TRUE(test::waitUntil([&] { return f.container.read(currentUserDetailsProvider)->firstName() == "Augusta"; }));
+}
+
+// ---- The critical error page ----
+
+TEST(CriticalErrorPageTest, FeedbackCarriesTheUsersAddressAndNameAndSaysWhetherItWentOut)
+{
+    SignedIn f(3600, true, {{QStringLiteral("language"), QStringLiteral("en")}});
+    f.reporter->running = true;
+    f.auth->updateUserDetails(dorvo::test::sampleUser("u1", "Ada", ""));
+    auto hold = f.container.hold(criticalErrorPageProvider);
+    CriticalErrorPageNotifier *page = f.container.read(criticalErrorPageProvider);
+    EXPECT_TRUE(page->feedbackAvailable());
+
+    ui_kit::UiResult result = test::runTask(page->sendFeedbackForPage(QStringLiteral("  It broke  ")));
+    EXPECT_TRUE(result.ok());
+    EXPECT_EQ(result.message, QStringLiteral("Feedback sent. Thank you for helping us improve dorvo AI."));
+    ASSERT_EQ(f.reporter->feedback.size(), 1u);
+    EXPECT_EQ(f.reporter->feedback[0],
+              (UserFeedback{QStringLiteral("It broke"), QStringLiteral("u1@example.invalid"), QStringLiteral("Ada")}));
+
+    result = test::runTask(page->sendFeedbackForPage(QStringLiteral("   ")));
+    EXPECT_TRUE(result.isCancelled());
+    EXPECT_EQ(f.reporter->feedback.size(), 1u);
+
+    f.reporter->failFeedback = true;
+    result = test::runTask(page->sendFeedbackForPage(QStringLiteral("Again")));
+    EXPECT_EQ(result.type, ui_kit::UiResult::Type::error);
+    EXPECT_EQ(result.message, QStringLiteral("Failed to send feedback. Please try again later."));
 }
 
 // ---- Views ----

@@ -122,6 +122,9 @@ public:
     /// scheme, "//host", a relative path, text that does not parse).
     static std::optional<QString> safeRedirectUrl(const QString &redirectUrl);
 
+    /// The language the views show (the language setting), for the results handed to them.
+    api::MessageContext viewMessageContext();
+
     /// Whether the access token is valid at the session clock's now.
     bool isLoggedIn() const;
     bool hasUserDetails() const { return state().userDetails.has_value(); }
