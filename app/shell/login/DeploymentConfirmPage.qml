@@ -28,7 +28,7 @@ SheetPage {
     }
 
     title: texts?.deploymentConfirmTitle ?? ""
-    headerLeading: Component { IconBadge { icon: 0xEA87; badgeColor: Theme.colors.statusWarning } }
+    headerLeading: Component { IconBadge { icon: 0xEA06; badgeColor: Theme.colors.statusWarning } }
     actions: [cancelButton, confirmButton]
 
     readonly property Item cancelButton: AsyncButton {

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Layouts
 import Dorvo.UiKit
 import Dorvo.Shell
-import Dorvo.Shell.Desktop
 import Dorvo.Shell.Login
 
 // The page of "/login": the text logo, the mascot whose eyes follow the pointer anywhere over the
@@ -137,6 +136,7 @@ Rectangle {
                 text: screen.texts?.loginWaitingForBrowser ?? ""
                 textStyle: Theme.text.body14Medium
                 color: Theme.colors.textSecondary
+                elide: Text.ElideNone
             }
             AsyncButton {
                 objectName: "browserCancelButton"
@@ -162,8 +162,12 @@ Rectangle {
         texts: screen.texts
     }
 
+    // 6.4's qmllint counts every Component as a scope boundary and reports this file's ids used
+    // inside it, though the component is only built in this file's context.
+    // qmllint disable unqualified
     Component {
         id: onPremiseSheet
         OnPremiseSheet { controller: screen.controller }
     }
+    // qmllint enable unqualified
 }

@@ -14,13 +14,17 @@ Item {
     readonly property bool loaded: drawing.status === Loader.Ready
     /// The artboard point the eyes look at.
     property point lookAt: Qt.point(250, 250)
+    /// False until the pointer has been seen: the eyes look straight ahead.
+    property bool looking: false
 
     /// Turns the eyes towards a pointer at `scenePoint` (window coordinates).
     function trackPointer(scenePoint) {
         const local = mapFromItem(null, scenePoint.x, scenePoint.y)
         const target = MascotGeometry.eyeTarget(loaded, width, height, Qt.point(local.x, local.y), artboard)
-        if (target !== undefined)
-            lookAt = target
+        if (target === undefined)
+            return
+        lookAt = target
+        looking = true
     }
 
     implicitWidth: 100
@@ -70,7 +74,7 @@ Item {
                         readonly property real dy: mascot.lookAt.y - modelData.y
                         readonly property real distance: Math.sqrt(dx * dx + dy * dy)
                         // The pupil moves towards the target, at most to the eye's rim.
-                        readonly property real reach: distance > 0 ? Math.min(26, distance * 0.25) / distance : 0
+                        readonly property real reach: mascot.looking && distance > 0 ? Math.min(26, distance * 0.25) / distance : 0
                         x: modelData.x
                         y: modelData.y
                         Rectangle {

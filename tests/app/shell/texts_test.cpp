@@ -56,7 +56,7 @@ TEST(TextsTest, EveryTextExistsInBothLanguagesAndPlaceholdersAreFilled)
     const auto de = lookupAppLocalizations("de");
     const auto en = lookupAppLocalizations("en");
     for (const QString &key : AppLocalizations::keys()) {
-        if (key == "downloadSucceeded" || key == "activeDownloads")  // texts with values
+        if (key == "downloadSucceeded" || key == "activeDownloads" || key == "onPremiseExample")  // texts with values
             continue;
         EXPECT_FALSE(de->textOf(key).isEmpty()) << key.toStdString();
         EXPECT_FALSE(en->textOf(key).isEmpty()) << key.toStdString();
@@ -66,6 +66,8 @@ TEST(TextsTest, EveryTextExistsInBothLanguagesAndPlaceholdersAreFilled)
     // The value goes where each language puts it, and is inserted as it is ("{x}" stays "{x}").
     EXPECT_EQ(en->downloadSucceeded("report.pdf"), "Successfully downloaded 'report.pdf'.");
     EXPECT_EQ(de->downloadSucceeded("{fileName}"), "'{fileName}' erfolgreich heruntergeladen.");
+    EXPECT_EQ(en->onPremiseExample("https://api.example.com"), "e.g. https://api.example.com");
+    EXPECT_EQ(de->onPremiseExample("123"), "z.B. 123");
 }
 
 TEST(TextsTest, KitAndValidationTextsCoverEveryKitKeyInBothLanguages)
