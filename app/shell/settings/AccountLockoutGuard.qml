@@ -57,7 +57,7 @@ Item {
             properties: {
                 texts: guard.texts,
                 session: session,
-                content: session.lockoutContent(guard.texts),
+                lockout: session.lockoutContent(guard.texts),
                 beforeLogout: () => { if (life.mounted) guard.shown = false }
             }
         }], { dismissible: false })

@@ -11,7 +11,7 @@ SheetPage {
     required property AppTexts texts
     required property AccountSession session
     /// The lockout's content: {title, message, primary: {label, icon}, secondary}.
-    required property var content
+    required property var lockout
     /// Runs before signing out (the guard forgets that its sheet is open).
     property var beforeLogout: null
     readonly property bool mobile: Theme.isMobile(Window.width)
@@ -20,7 +20,7 @@ SheetPage {
 
     objectName: "lockoutSheet"
     showHeader: false
-    actions: content.secondary ? [logoutButton, secondaryButton, primaryButton] : [logoutButton, primaryButton]
+    actions: lockout.secondary ? [logoutButton, secondaryButton, primaryButton] : [logoutButton, primaryButton]
 
     Component.onDestruction: life.mounted = false
 
@@ -48,31 +48,31 @@ SheetPage {
         text: page.texts.lockoutLogout
         pressAction: () => page.logout()
     }
-    readonly property bool secondaryHasIcon: !!page.content.secondary && page.content.secondary.icon !== 0
+    readonly property bool secondaryHasIcon: !!page.lockout.secondary && page.lockout.secondary.icon !== 0
     readonly property Item secondaryButton: secondaryHasIcon ? secondaryIconButton : secondaryPlainButton
     readonly property Item secondaryIconButton: IconLabelButton {
         objectName: "lockoutSecondary"
         outlined: true
-        iconCode: page.secondaryHasIcon ? page.content.secondary.icon : 0
-        text: page.content.secondary ? page.content.secondary.label : ""
+        iconCode: page.secondaryHasIcon ? page.lockout.secondary.icon : 0
+        text: page.lockout.secondary ? page.lockout.secondary.label : ""
         pressAction: () => page.session.runLockoutAction("secondary", page.texts, page)
     }
     readonly property Item secondaryPlainButton: AsyncButton {
         objectName: "lockoutSecondary"
         type: "outlined"
-        text: page.content.secondary ? page.content.secondary.label : ""
+        text: page.lockout.secondary ? page.lockout.secondary.label : ""
         pressAction: () => page.session.runLockoutAction("secondary", page.texts, page)
     }
-    readonly property Item primaryButton: page.content.primary.icon !== 0 ? primaryIconButton : primaryPlainButton
+    readonly property Item primaryButton: page.lockout.primary.icon !== 0 ? primaryIconButton : primaryPlainButton
     readonly property Item primaryIconButton: IconLabelButton {
         objectName: "lockoutPrimary"
-        iconCode: page.content.primary.icon
-        text: page.content.primary.label
+        iconCode: page.lockout.primary.icon
+        text: page.lockout.primary.label
         pressAction: () => page.session.runLockoutAction("primary", page.texts, page)
     }
     readonly property Item primaryPlainButton: AsyncButton {
         objectName: "lockoutPrimary"
-        text: page.content.primary.label
+        text: page.lockout.primary.label
         pressAction: () => page.session.runLockoutAction("primary", page.texts, page)
     }
 
@@ -103,7 +103,7 @@ SheetPage {
             AppText {
                 objectName: "lockoutTitle"
                 Layout.fillWidth: true
-                text: page.content.title
+                text: page.lockout.title
                 textStyle: Theme.text.heading18
                 color: Theme.colors.textPrimary
                 wrapMode: Text.Wrap
@@ -112,7 +112,7 @@ SheetPage {
             AppText {
                 objectName: "lockoutMessage"
                 Layout.fillWidth: true
-                text: page.content.message
+                text: page.lockout.message
                 textStyle: Theme.text.body14
                 color: Theme.colors.textPrimary
                 wrapMode: Text.Wrap

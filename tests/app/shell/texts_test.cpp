@@ -56,7 +56,8 @@ TEST(TextsTest, EveryTextExistsInBothLanguagesAndPlaceholdersAreFilled)
     const auto de = lookupAppLocalizations("de");
     const auto en = lookupAppLocalizations("en");
     for (const QString &key : AppLocalizations::keys()) {
-        if (key == "downloadSucceeded" || key == "activeDownloads" || key == "onPremiseExample")  // texts with values
+        if (key == "downloadSucceeded" || key == "activeDownloads" || key == "onPremiseExample"
+            || key == "mailClientErrorContact")  // texts with values
             continue;
         EXPECT_FALSE(de->textOf(key).isEmpty()) << key.toStdString();
         EXPECT_FALSE(en->textOf(key).isEmpty()) << key.toStdString();

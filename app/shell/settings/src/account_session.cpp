@@ -187,7 +187,7 @@ QCoro::QmlTask AccountSession::supportRequestMail(AppTexts *texts, QObject *cont
     return state::qmlOperation<UiResult>(this, asResult(shell::supportRequestMail(mailContext(m_container, texts, context))));
 }
 
-std::optional<LockoutContent> AccountSession::contentFor(AppTexts *texts, QObject *context)
+std::optional<LockoutContent> AccountSession::contentFor(AppTexts *texts, QObject *context) const
 {
     if (!texts)
         return std::nullopt;
@@ -197,7 +197,7 @@ std::optional<LockoutContent> AccountSession::contentFor(AppTexts *texts, QObjec
 
 QVariantMap AccountSession::lockoutContent(AppTexts *texts) const
 {
-    const auto content = const_cast<AccountSession *>(this)->contentFor(texts, nullptr);
+    const auto content = contentFor(texts, nullptr);
     if (!content)
         return {};
     const auto actionMap = [](const LockoutAction &action) {

@@ -90,19 +90,35 @@ public:
     /// The identity client's record of its calls.
     QStringList identityCalls() { return m_session.manager().calls; }
 
-    /// Signs in with a stored sign-in that "/users/me" answers with `user`.
+    /// Signs `user` in: at the first call through a stored sign-in, after a sign-out through the
+    /// browser step; "/users/me" answers with `user`. While signed in it replaces the details.
     void signIn(const api::UserDetailsDto &user)
     {
         CannedResponse me;
         me.body = api::apiJsonSerializers().serialize(user).dump();
         m_session.backend.setResponse("GET", "/users/me", me);
-        m_session.prepare = [this](shell::fakes::FakeUserManager &fake) { fake.storedUser = m_session.issuedUser(); };
-        runTask(m_session.store->write(shell::fakes::kStoredUserKey, QStringLiteral("stored")));
-        m_session.started();
+        if (!m_started) {
+            m_started = true;
+            m_session.prepare = [this](shell::fakes::FakeUserManager &fake) { fake.storedUser = m_session.issuedUser(); };
+            runTask(m_session.store->write(shell::fakes::kStoredUserKey, QStringLiteral("stored")));
+            m_session.started();
+        } else if (!m_session.auth()->isLoggedIn()) {
+            m_session.manager().signInUser = m_session.issuedUser();
+            runTask(m_session.auth()->login());
+        } else {
+            m_session.auth()->updateUserDetails(user);
+        }
+    }
+    /// Signs out.
+    void signOut()
+    {
+        if (m_started)
+            runTask(m_session.auth()->logout());
     }
 
 private:
     shell::test_session::SessionFixture m_session;
+    bool m_started = false;
 };
 
 }  // namespace dorvo::test

@@ -99,7 +99,7 @@ private:
     void setUser(std::optional<api::UserDetailsDto> user);
     void setAuthIssuer(const QString &issuer);
     void updateLockout();
-    std::optional<LockoutContent> contentFor(AppTexts *texts, QObject *context);
+    std::optional<LockoutContent> contentFor(AppTexts *texts, QObject *context) const;
 
     QPointer<state::Container> m_container;
     std::optional<api::UserDetailsDto> m_user;
