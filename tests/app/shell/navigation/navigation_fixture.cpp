@@ -45,7 +45,7 @@ void NavigationFixture::start(double windowWidth, const QString &language)
         router::routerProvider.overrideWith(&buildAppRouter),
         isLoggedInProvider.overrideWithValue(true),
         hasConnectivityProvider.overrideWithValue(true),
-        knowledge::personalSpaceIdSourceProvider.overrideWithValue(std::optional<QString>(QStringLiteral("personal-space"))),
+        knowledge::privateSpaceIdProvider.overrideWithValue(QStringLiteral("personal-space")),
     });
     container->read(routerWindowProvider)->setWidth(windowWidth);
     m_router = container->read(router::routerProvider);
