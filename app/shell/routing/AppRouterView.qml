@@ -10,7 +10,7 @@ RouterView {
     // The texts of the current language, for the pages.
     property AppTexts texts
     // The page that the main shell's route wraps in the account lockout guard.
-    property url navigationShell: Qt.resolvedUrl("ShellFrame.qml")
+    property url navigationShell: "qrc:/Dorvo/Shell/Navigation/NavigationShell.qml"
     // The page of "/settings" on narrow windows.
     property url settingsMenu: Qt.resolvedUrl("PageFrame.qml")
 
@@ -20,14 +20,14 @@ RouterView {
     pages: ({
         "login": Qt.resolvedUrl("LoginRoutePage.qml"),
         "error": Qt.resolvedUrl("ErrorRoutePage.qml"),
-        "noConnection": view.frame,
+        "noConnection": "qrc:/Dorvo/Shell/Navigation/NoConnectionPage.qml",
         "mainShell": Qt.resolvedUrl("MainShellRoutePage.qml"),
-        "home": view.frame,
-        "chat": view.frame,
-        "chatTools": view.frame,
-        "focusRoomChat": view.frame,
-        "focusRooms": view.frame,
-        "newFocusRoom": view.frame,
+        "home": "qrc:/Dorvo/Shell/Navigation/SideBarPage.qml",
+        "chat": "qrc:/Dorvo/Shell/Navigation/ChatSectionRoutePage.qml",
+        "chatTools": "qrc:/Dorvo/Shell/Navigation/ChatSectionRoutePage.qml",
+        "focusRoomChat": "qrc:/Dorvo/Shell/Navigation/ChatSectionRoutePage.qml",
+        "focusRooms": "qrc:/Dorvo/Shell/Navigation/ChatSectionRoutePage.qml",
+        "newFocusRoom": "qrc:/Dorvo/Shell/Navigation/ChatSectionRoutePage.qml",
         "knowledge": view.frame,
         "knowledgeFile": view.frame,
         "knowledgeTools": view.frame,
@@ -42,5 +42,5 @@ RouterView {
         "usageSettings": view.frame,
         "developer": Qt.resolvedUrl("DeveloperRoutePage.qml")
     })
-    errorPage: Qt.createComponent(view.frame)
+    errorPage: Qt.createComponent("qrc:/Dorvo/Shell/Navigation/PageNotFoundPage.qml")
 }
