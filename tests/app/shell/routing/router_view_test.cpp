@@ -111,14 +111,14 @@ TEST_F(RouterViewTest, EachRouteShowsItsPageInItsShells)
 {
     load({.loggedIn = true, .role = "ADMIN"});
     const std::vector<std::pair<QString, std::string>> cases{
-        {"/dev", "mainShell > developer"},
-        {"/chat?id=t1", "mainShell > chat"},
-        {"/knowledge/tools/new?name=CRM", "mainShell > newTool"},
-        {"/settings/personal", "mainShell > settingsShell > personalSettings"},
-        {"/settings/people", "mainShell > settingsShell > peopleSettings"},
+        {"/dev", "mainShell > navigationShell > developer"},
+        {"/chat?id=t1", "mainShell > navigationShell > chat > chatSectionPageSlot"},
+        {"/knowledge/tools/new?name=CRM", "mainShell > navigationShell > newTool"},
+        {"/settings/personal", "mainShell > navigationShell > settingsShell > personalSettings"},
+        {"/settings/people", "mainShell > navigationShell > settingsShell > peopleSettings"},
         {"/nowhere", "pageNotFound"},
-        {"/settings/usage", "mainShell > settingsShell > usageSettings"},
-        {"/settings", "mainShell > settingsShell > settings > personalSettings"},
+        {"/settings/usage", "mainShell > navigationShell > settingsShell > usageSettings"},
+        {"/settings", "mainShell > navigationShell > settingsShell > settings > personalSettings"},
     };
     for (const auto &[location, shown] : cases) {
         SCOPED_TRACE(location.toStdString());
@@ -133,7 +133,7 @@ TEST_F(RouterViewTest, EachRouteShowsItsPageInItsShells)
     QMetaObject::invokeMethod(page->childItems().at(0), "retry");
     test_routing::settle();
     EXPECT_EQ(m_fixture->location(), "/chat");
-    EXPECT_EQ(shownRoutes(), "mainShell > chat");
+    EXPECT_EQ(shownRoutes(), "mainShell > navigationShell > chat > chatSectionPageSlot");
     EXPECT_TRUE(m_warnings->isEmpty()) << m_warnings->join(QLatin1Char('\n')).toStdString();
 }
 
@@ -155,17 +155,17 @@ TEST_F(RouterViewTest, WindowWidthReachesTheRoutes)
 {
     load({.loggedIn = true, .width = 800});
     go(QStringLiteral("/"));
-    EXPECT_EQ(shownRoutes(), "mainShell > home");
+    EXPECT_EQ(shownRoutes(), "mainShell > navigationShell > sideBarPage");
     go(QStringLiteral("/settings"));
-    EXPECT_EQ(shownRoutes(), "mainShell > settingsShell > settings");  // the menu's frame
+    EXPECT_EQ(shownRoutes(), "mainShell > navigationShell > settingsShell > settings");  // the menu's frame
     go(QStringLiteral("/"));
     m_root->setWidth(1200);
     m_window.resize(1200, 800);
     test_routing::settle();
     EXPECT_EQ(m_fixture->location(), "/chat");
-    EXPECT_EQ(shownRoutes(), "mainShell > chat");
+    EXPECT_EQ(shownRoutes(), "mainShell > navigationShell > chat > chatSectionPageSlot");
     go(QStringLiteral("/settings"));
-    EXPECT_EQ(shownRoutes(), "mainShell > settingsShell > settings > personalSettings");
+    EXPECT_EQ(shownRoutes(), "mainShell > navigationShell > settingsShell > settings > personalSettings");
     EXPECT_TRUE(m_warnings->isEmpty()) << m_warnings->join(QLatin1Char('\n')).toStdString();
 }
 
