@@ -19,19 +19,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Use the dark theme."));
-    const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("Window width."), QStringLiteral("px"),
-                                   QStringLiteral("1200"));
-    const QCommandLineOption height(QStringLiteral("height"), QStringLiteral("Window height."), QStringLiteral("px"),
-                                    QStringLiteral("900"));
-    const QCommandLineOption shot(QStringLiteral("screenshot"), QStringLiteral("Save a PNG and quit."),
-                                  QStringLiteral("file"));
     const QCommandLineOption sheet(QStringLiteral("open"),
                                    QStringLiteral("Open a demo: sample, form, formModal, confirm, delete, menuSheet, popup, toasts, errorToast."),
                                    QStringLiteral("name"));
     const QCommandLineOption scroll(QStringLiteral("scroll"), QStringLiteral("Scroll the page down by px."),
                                     QStringLiteral("px"), QStringLiteral("0"));
-    parser.addOptions({dark, width, height, shot, sheet, scroll});
+    const dorvo::test::ViewerOptions viewer(parser, 1200, 900, dorvo::test::ViewerOptions::Language::NotOffered);
+    parser.addOptions({sheet, scroll});
     parser.process(app);
 
     dorvo::app::importQmlModules();
@@ -41,11 +35,11 @@ int main(int argc, char **argv)
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
     view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.setInitialProperties({{QStringLiteral("themeMode"), parser.isSet(dark) ? "dark" : "light"}});
+    view.setInitialProperties({{QStringLiteral("themeMode"), viewer.dark() ? "dark" : "light"}});
     view.setSource(QUrl(QStringLiteral("qrc:/Dorvo/UiKit/KitGalleryPage.qml")));
     if (view.status() != QQuickView::Ready)
         return 1;
-    view.resize(parser.value(width).toInt(), parser.value(height).toInt());
+    view.resize(viewer.size());
     view.setTitle(QStringLiteral("UI kit"));
     view.show();
 
@@ -60,13 +54,8 @@ int main(int argc, char **argv)
         QTimer::singleShot(200, root, [root, &parser, &scroll] {
             root->setProperty("scrollTo", parser.value(scroll).toInt());
         });
-    if (parser.isSet(shot)) {
-        const QString file = parser.value(shot);
-        QTimer::singleShot(1500, &view, [&view, file] {
-            view.grabWindow().save(file);
-            QCoreApplication::quit();
-        });
-    }
+    if (const std::optional<QString> file = viewer.screenshot())
+        dorvo::test::saveScreenshotAndQuit(view, *file);
     const int code = app.exec();
     dorvo::test::closeOpenPopups(view);
     return code;

@@ -3,6 +3,7 @@
 //   login_viewer [--dark] [--language de|en] [--width N] [--height N] [--on-premise]
 //                [--open sheet|confirm|waiting] [--screenshot out.png]
 #include <dorvo/ui_kit/theme.h>
+#include <dorvo/test/viewer.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -64,19 +65,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Use the dark theme."));
-    const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("Texts: de or en."),
-                                      QStringLiteral("code"), QStringLiteral("en"));
-    const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("Window width."), QStringLiteral("px"),
-                                   QStringLiteral("1300"));
-    const QCommandLineOption height(QStringLiteral("height"), QStringLiteral("Window height."), QStringLiteral("px"),
-                                    QStringLiteral("800"));
     const QCommandLineOption onPremise(QStringLiteral("on-premise"), QStringLiteral("Store an on-premise API URL."));
     const QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Open sheet, confirm or waiting."),
                                   QStringLiteral("what"));
-    const QCommandLineOption shot(QStringLiteral("screenshot"), QStringLiteral("Save a PNG and quit."),
-                                  QStringLiteral("file"));
-    parser.addOptions({dark, language, width, height, onPremise, open, shot});
+    const dorvo::test::ViewerOptions viewer(parser, 1300, 800);
+    parser.addOptions({onPremise, open});
     parser.process(app);
 
     dorvo::app::importQmlModules();
@@ -88,16 +81,16 @@ int main(int argc, char **argv)
     QQmlComponent component(&engine);
     component.setData(kPage, QUrl(QStringLiteral("qrc:/login_viewer.qml")));
     auto *page = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-        {{QStringLiteral("language"), parser.value(language)},
+        {{QStringLiteral("language"), viewer.language()},
          {QStringLiteral("onPremise"), parser.isSet(onPremise)},
-         {QStringLiteral("themeMode"), parser.isSet(dark) ? QStringLiteral("dark") : QStringLiteral("light")}}));
+         {QStringLiteral("themeMode"), viewer.dark() ? QStringLiteral("dark") : QStringLiteral("light")}}));
     if (!page) {
         qWarning().noquote() << component.errorString();
         return 1;
     }
     QQuickWindow view;
     page->setParentItem(view.contentItem());
-    view.resize(parser.value(width).toInt(), parser.value(height).toInt());
+    view.resize(viewer.size());
     page->setSize(view.size());
     QObject::connect(&view, &QQuickWindow::widthChanged, page, [page, &view] { page->setSize(view.size()); });
     QObject::connect(&view, &QQuickWindow::heightChanged, page, [page, &view] { page->setSize(view.size()); });
@@ -107,13 +100,8 @@ int main(int argc, char **argv)
         const QString what = parser.value(open);
         QTimer::singleShot(300, page, [page, what] { QMetaObject::invokeMethod(page, "open", Q_ARG(QVariant, QVariant(what))); });
     }
-    if (parser.isSet(shot)) {
-        const QString file = parser.value(shot);
-        QTimer::singleShot(1500, &view, [&view, file] {
-            view.grabWindow().save(file);
-            QCoreApplication::quit();
-        });
-    }
+    if (const std::optional<QString> file = viewer.screenshot())
+        dorvo::test::saveScreenshotAndQuit(view, *file);
     const int code = app.exec();
     delete page;
     return code;

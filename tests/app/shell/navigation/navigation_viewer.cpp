@@ -55,17 +55,9 @@ int main(int argc, char **argv)
                                       QStringLiteral("location"), QStringLiteral("/chat"));
     const QCommandLineOption page(QStringLiteral("page"), QStringLiteral("A page outside the router: noconnection, resource."),
                                   QStringLiteral("name"));
-    const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Use the dark theme."));
     const QCommandLineOption collapsed(QStringLiteral("collapsed"), QStringLiteral("Fold the chat side panel."));
-    const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("Texts: de or en."),
-                                      QStringLiteral("code"), QStringLiteral("en"));
-    const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("Window width."), QStringLiteral("px"),
-                                   QStringLiteral("1300"));
-    const QCommandLineOption height(QStringLiteral("height"), QStringLiteral("Window height."), QStringLiteral("px"),
-                                    QStringLiteral("800"));
-    const QCommandLineOption shot(QStringLiteral("screenshot"), QStringLiteral("Save a PNG and quit."),
-                                  QStringLiteral("file"));
-    parser.addOptions({location, page, dark, collapsed, language, width, height, shot});
+    const dorvo::test::ViewerOptions viewer(parser, 1300, 800);
+    parser.addOptions({location, page, collapsed});
     parser.process(app);
 
     dorvo::app::importQmlModules();
@@ -74,16 +66,11 @@ int main(int argc, char **argv)
 
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
-    dorvo::shell::applyTextsToQml(*view.engine(), *dorvo::shell::lookupAppLocalizations(parser.value(language)));
+    dorvo::shell::applyTextsToQml(*view.engine(), *dorvo::shell::lookupAppLocalizations(viewer.language()));
     view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(parser.value(width).toInt(), parser.value(height).toInt());
+    view.resize(viewer.size());
 
-    QQmlComponent themeSetter(view.engine());
-    themeSetter.setData(QStringLiteral("import QtQuick\nimport Dorvo.UiKit\nQtObject { Component.onCompleted: Theme.mode = \"%1\" }\n")
-                            .arg(parser.isSet(dark) ? QStringLiteral("dark") : QStringLiteral("light"))
-                            .toUtf8(),
-                        QUrl());
-    std::unique_ptr<QObject> themeMode(themeSetter.create());
+    dorvo::test::setThemeMode(*view.engine(), viewer.dark());
 
     QQmlComponent scene(view.engine());
     scene.setData(sceneFor(parser.value(page)), QUrl(QStringLiteral("qrc:/navigation_viewer.qml")));
@@ -94,8 +81,8 @@ int main(int argc, char **argv)
     }
     QObject *fixture = root->property("fixture").value<QObject *>();
     scene.completeCreate();
-    QMetaObject::invokeMethod(fixture, "start", Q_ARG(double, parser.value(width).toDouble()),
-                              Q_ARG(QString, parser.value(language)));
+    QMetaObject::invokeMethod(fixture, "start", Q_ARG(double, double(viewer.size().width())),
+                              Q_ARG(QString, viewer.language()));
     if (parser.isSet(collapsed)) {
         QQmlComponent folder(view.engine());
         folder.setData("import QtQuick\nimport Dorvo.Shell.Navigation\n"
@@ -108,13 +95,8 @@ int main(int argc, char **argv)
     view.setTitle(QStringLiteral("Navigation shell"));
     view.show();
 
-    if (parser.isSet(shot)) {
-        const QString file = parser.value(shot);
-        QTimer::singleShot(1500, &view, [&view, file] {
-            view.grabWindow().save(file);
-            QCoreApplication::quit();
-        });
-    }
+    if (const std::optional<QString> file = viewer.screenshot())
+        dorvo::test::saveScreenshotAndQuit(view, *file);
     const int code = app.exec();
     dorvo::test::closeOpenPopups(view);
     return code;

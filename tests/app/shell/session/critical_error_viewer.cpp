@@ -52,20 +52,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Use the dark theme."));
-    const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("Texts: de or en."),
-                                      QStringLiteral("code"), QStringLiteral("en"));
     const QCommandLineOption error(QStringLiteral("error"), QStringLiteral("Stored error: personal, connection or none."),
                                    QStringLiteral("kind"), QStringLiteral("personal"));
     const QCommandLineOption noReporting(QStringLiteral("no-crash-reporting"),
                                          QStringLiteral("Crash reporting does not run (no feedback)."));
-    const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("Window width."), QStringLiteral("px"),
-                                   QStringLiteral("900"));
-    const QCommandLineOption height(QStringLiteral("height"), QStringLiteral("Window height."), QStringLiteral("px"),
-                                    QStringLiteral("700"));
-    const QCommandLineOption shot(QStringLiteral("screenshot"), QStringLiteral("Save a PNG and quit."),
-                                  QStringLiteral("file"));
-    parser.addOptions({dark, language, error, noReporting, width, height, shot});
+    const dorvo::test::ViewerOptions viewer(parser, 900, 700);
+    parser.addOptions({error, noReporting});
     parser.process(app);
 
     app::importQmlModules();
@@ -73,7 +65,7 @@ int main(int argc, char **argv)
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     auto prefs = std::make_shared<MemoryPreferencesStore>(
-        PreferenceMap{{QStringLiteral("language"), parser.value(language)}});
+        PreferenceMap{{QStringLiteral("language"), viewer.language()}});
     auto cache = test::runTask(PreferencesCache::load(prefs));
     state::Container container({
         preferencesCacheProvider.overrideWithValue(cache),
@@ -93,7 +85,7 @@ int main(int argc, char **argv)
 
     QQuickView view;
     state::Container::setForEngine(*view.engine(), &container);
-    auto *texts = new AppTexts(lookupAppLocalizations(parser.value(language)), &view);
+    auto *texts = new AppTexts(lookupAppLocalizations(viewer.language()), &view);
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
     applyTextsToQml(*view.engine(), texts->localizations());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
@@ -103,22 +95,12 @@ int main(int argc, char **argv)
         return 1;
     NavigationPrinter printer;
     QObject::connect(view.rootObject(), SIGNAL(navigationRequested(QString)), &printer, SLOT(navigate(QString)));
-    QQmlComponent themeSetter(view.engine());
-    themeSetter.setData(QStringLiteral("import QtQuick\nimport Dorvo.UiKit\nQtObject { Component.onCompleted: Theme.mode = \"%1\" }\n")
-                            .arg(parser.isSet(dark) ? QStringLiteral("dark") : QStringLiteral("light"))
-                            .toUtf8(),
-                        QUrl());
-    std::unique_ptr<QObject> themeMode(themeSetter.create());
-    view.resize(parser.value(width).toInt(), parser.value(height).toInt());
+    dorvo::test::setThemeMode(*view.engine(), viewer.dark());
+    view.resize(viewer.size());
     view.setTitle(QStringLiteral("Critical error page"));
     view.show();
-    if (parser.isSet(shot)) {
-        const QString file = parser.value(shot);
-        QTimer::singleShot(1500, &view, [&view, file] {
-            view.grabWindow().save(file);
-            QCoreApplication::quit();
-        });
-    }
+    if (const std::optional<QString> file = viewer.screenshot())
+        dorvo::test::saveScreenshotAndQuit(view, *file);
     const int code = app.exec();
     dorvo::test::closeOpenPopups(view);
     return code;

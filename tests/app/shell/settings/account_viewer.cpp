@@ -27,18 +27,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Use the dark theme."));
-    const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("Texts: de or en."),
-                                      QStringLiteral("code"), QStringLiteral("en"));
-    const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("Window width."), QStringLiteral("px"),
-                                   QStringLiteral("1300"));
-    const QCommandLineOption height(QStringLiteral("height"), QStringLiteral("Window height."), QStringLiteral("px"),
-                                    QStringLiteral("800"));
     const QCommandLineOption lockout(QStringLiteral("lockout"), QStringLiteral("Sign in an inactive user."));
     const QCommandLineOption changeName(QStringLiteral("change-name"), QStringLiteral("Open the change-name sheet."));
-    const QCommandLineOption shot(QStringLiteral("screenshot"), QStringLiteral("Save a PNG and quit."),
-                                  QStringLiteral("file"));
-    parser.addOptions({dark, language, width, height, lockout, changeName, shot});
+    const dorvo::test::ViewerOptions viewer(parser, 1300, 800);
+    parser.addOptions({lockout, changeName});
     parser.process(app);
 
     dorvo::app::importQmlModules();
@@ -54,20 +46,12 @@ int main(int argc, char **argv)
     fixture.signIn(dorvo::test::userDetails("Ada", "Lovelace", !parser.isSet(lockout)));
 
     QQuickView view;
-    auto *texts = new dorvo::shell::AppTexts(dorvo::shell::lookupAppLocalizations(parser.value(language)), &view);
+    auto *texts = new dorvo::shell::AppTexts(dorvo::shell::lookupAppLocalizations(viewer.language()), &view);
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
     dorvo::state::Container::setForEngine(*view.engine(), &fixture.container());
     dorvo::shell::applyTextsToQml(*view.engine(), texts->localizations());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
-    // The theme is a singleton of the engine: set its mode before the page shows.
-    QQmlComponent themeSetter(view.engine());
-    themeSetter.setData(QStringLiteral("import QtQuick\nimport Dorvo.UiKit\nQtObject { Component.onCompleted: Theme.mode = \"%1\" }\n")
-                            .arg(parser.isSet(dark) ? QStringLiteral("dark") : QStringLiteral("light"))
-                            .toUtf8(),
-                        QUrl());
-    std::unique_ptr<QObject> themeMode(themeSetter.create());
-    if (!themeMode)
-        qWarning().noquote() << themeSetter.errorString();
+    dorvo::test::setThemeMode(*view.engine(), viewer.dark());
     // The page on the app's background, inside the lockout guard as the signed-in screens are.
     const QByteArray root = R"(
 import QtQuick
@@ -98,19 +82,14 @@ Rectangle {
         return 1;
     }
     view.setContent(QUrl(), &rootComponent, item);
-    view.resize(parser.value(width).toInt(), parser.value(height).toInt());
+    view.resize(viewer.size());
     view.setTitle(QStringLiteral("Personal settings"));
     view.show();
 
     if (parser.isSet(changeName))
         QTimer::singleShot(300, item, [item] { QMetaObject::invokeMethod(item, "openChangeName"); });
-    if (parser.isSet(shot)) {
-        const QString file = parser.value(shot);
-        QTimer::singleShot(1500, &view, [&view, file] {
-            view.grabWindow().save(file);
-            QCoreApplication::quit();
-        });
-    }
+    if (const std::optional<QString> file = viewer.screenshot())
+        dorvo::test::saveScreenshotAndQuit(view, *file);
     const int code = app.exec();
     dorvo::test::closeOpenPopups(view);
     return code;
