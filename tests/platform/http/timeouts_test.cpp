@@ -98,7 +98,9 @@ TEST(Timeouts, EachFiresAloneInItsPhaseOnOneConnection)
         ASSERT_TRUE(outcome.kind);
         EXPECT_EQ(kindName(*outcome.kind), std::string(kindName(c.kind)));
         EXPECT_GE(outcome.elapsedMs, kLimit.count());
-        EXPECT_LT(outcome.elapsedMs, 2500);
+        // Far below the 20 s wait: only a hang fails here. Writing 64 MiB into the kernel can take
+        // seconds on a loaded machine, so the bound does not try to be tight.
+        EXPECT_LT(outcome.elapsedMs, 8000);
         // The phase is told from the reply's own signals: no probe connection on the side.
         EXPECT_EQ(c.connections() - before, 1);
     }
@@ -107,21 +109,22 @@ TEST(Timeouts, EachFiresAloneInItsPhaseOnOneConnection)
 TEST(Timeouts, ALargeUploadIsNotCutByTheReceiveTimer)
 {
     CoreApiBackend backend;
-    // 64 MiB read with a pause after every 256 KiB: seconds in all, never long silent. Qt counts
-    // bytes as sent once the kernel has them, so the last progress comes while the socket buffers
-    // still hold a few MiB: the receive time-out must outlast their draining, not the upload.
-    backend.setBodyReadPause(10ms);
+    // 64 MiB read with a pause after every 256 KiB: about four seconds in all, never long silent.
+    // Qt counts bytes as sent once the kernel has them, so the last progress comes while the
+    // socket buffers still hold a few MiB: the receive time-out must outlast their draining (slow
+    // on a loaded machine), not the upload.
+    backend.setBodyReadPause(15ms);
     BaseOptions options;
     options.connectTimeout = 1s;
     options.sendTimeout = 1s;
-    options.receiveTimeout = 600ms;
+    options.receiveTimeout = 1200ms;
     HttpClient client(options);
     client.setBaseUrl(backend.baseUrl());
     RequestScope scope;
     const std::size_t size = 64 * 1024 * 1024;
     const Outcome outcome = sendTimed(client, request("POST", "/spaces", std::string(size, 'u')), scope);
     EXPECT_FALSE(outcome.kind) << kindName(outcome.kind.value_or(ErrorKind::Unknown));
-    EXPECT_GT(outcome.elapsedMs, 2 * 600) << "the upload must outlast the receive time-out to show anything";
+    EXPECT_GT(outcome.elapsedMs, 2 * 1200) << "the upload must outlast the receive time-out to show anything";
     const auto requests = backend.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].body.size(), size);

@@ -5,11 +5,14 @@
 #include "dorvo/test/demo_data.h"
 #include "dorvo/test/identity_server.h"
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -18,7 +21,9 @@ const char *const kUsage =
     "Usage: dorvo-standin [--auto-approve] [--port-file PATH]\n"
     "Serves a local identity server and core API with demo data on 127.0.0.1.\n"
     "  --auto-approve     GET /authorize answers with the redirect at once (no sign-in page)\n"
-    "  --port-file PATH   also write the lines printed on stdout to PATH once ready\n";
+    "  --port-file PATH   also write the lines printed on stdout to PATH once ready\n"
+    "  --log-requests     after \"ready\", print one line per request received:\n"
+    "                     \"identity <METHOD> <path>\" or \"api <METHOD> <path> bearer=<valid|invalid|none>\"\n";
 
 // Written next to the target and renamed, so that a reader never sees half of it.
 bool writeFileAtomically(const std::string &path, const std::string &content)
@@ -33,16 +38,59 @@ bool writeFileAtomically(const std::string &path, const std::string &content)
     return std::rename(partial.c_str(), path.c_str()) == 0;
 }
 
+// Prints the requests both servers have received since the last call. Only the method and the
+// path: queries and headers may carry codes and tokens.
+class RequestLog {
+public:
+    RequestLog(const dorvo::test::IdentityServer &identity, const dorvo::test::CoreApiBackend &api)
+        : m_identity(identity), m_api(api)
+    {
+    }
+
+    void printNew()
+    {
+        const auto identityRequests = m_identity.requests();
+        for (; m_identityPrinted < identityRequests.size(); ++m_identityPrinted) {
+            const auto &request = identityRequests[m_identityPrinted];
+            std::cout << "identity " << request.method << ' ' << request.path << '\n';
+        }
+        const auto apiRequests = m_api.requests();
+        for (; m_apiPrinted < apiRequests.size(); ++m_apiPrinted) {
+            const auto &request = apiRequests[m_apiPrinted];
+            std::cout << "api " << request.method << ' ' << request.path << " bearer=" << bearerState(request) << '\n';
+        }
+        std::cout << std::flush;
+    }
+
+private:
+    const char *bearerState(const dorvo::test::RecordedRequest &request) const
+    {
+        const std::string authorization = request.header("Authorization");
+        const std::string prefix = "Bearer ";
+        if (authorization.rfind(prefix, 0) != 0)
+            return "none";
+        return m_identity.acceptsAccessToken(authorization.substr(prefix.size())) ? "valid" : "invalid";
+    }
+
+    const dorvo::test::IdentityServer &m_identity;
+    const dorvo::test::CoreApiBackend &m_api;
+    std::size_t m_identityPrinted = 0;
+    std::size_t m_apiPrinted = 0;
+};
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     bool autoApprove = false;
+    bool logRequests = false;
     std::string portFile;
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--auto-approve") {
             autoApprove = true;
+        } else if (args[i] == "--log-requests") {
+            logRequests = true;
         } else if (args[i] == "--port-file" && i + 1 < args.size()) {
             portFile = args[++i];
         } else if (args[i] == "--help" || args[i] == "-h") {
@@ -79,7 +127,23 @@ int main(int argc, char **argv)
     }
     std::cout << "ready" << std::endl;
 
+    std::atomic_bool stopping = false;
+    std::thread logger;
+    if (logRequests) {
+        logger = std::thread([&] {
+            RequestLog log(identity, api);
+            while (!stopping) {
+                log.printNew();
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            log.printNew();
+        });
+    }
+
     int received = 0;
     sigwait(&stopSignals, &received);
+    stopping = true;
+    if (logger.joinable())
+        logger.join();
     return 0;
 }
