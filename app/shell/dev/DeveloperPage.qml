@@ -63,6 +63,8 @@ Rectangle {
             Item { implicitHeight: 20 }
             LanguageField {
                 Layout.alignment: Qt.AlignHCenter
+                // The field is a layout that would otherwise take the whole row.
+                Layout.fillWidth: false
                 Layout.preferredWidth: 220
                 texts: page.texts
                 preferences: preferences

@@ -13,9 +13,10 @@ TabBar {
 
     objectName: "settingsTabBar"
     implicitHeight: 40
-    currentIndex: bar.controller ? bar.controller.currentIndex : 0
+    // Read again once the tabs exist: an index set while there were none marks no tab.
+    currentIndex: bar.count > 0 && bar.controller ? bar.controller.currentIndex : -1
     onCurrentIndexChanged: {
-        if (bar.controller && bar.controller.currentIndex !== bar.currentIndex)
+        if (bar.controller && bar.currentIndex >= 0 && bar.controller.currentIndex !== bar.currentIndex)
             bar.controller.currentIndex = bar.currentIndex
     }
     background: Item {

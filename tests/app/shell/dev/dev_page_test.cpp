@@ -143,6 +143,8 @@ TEST_F(DeveloperPageTest, ColumnInOrderWithTheMenuButtonInTheLanguage)
         EXPECT_DOUBLE_EQ(appearanceBox->width(), 600.0);
         EXPECT_DOUBLE_EQ(appearance->width(), 600.0);
         EXPECT_DOUBLE_EQ(top(language), bottom(appearanceBox) + 20.0);
+        EXPECT_DOUBLE_EQ(language->width(), 220.0);
+        EXPECT_DOUBLE_EQ(language->mapToItem(root, QPointF()).x(), (root->width() - 220.0) / 2);
         EXPECT_DOUBLE_EQ(top(simulate), bottom(language) + 20.0);
         EXPECT_DOUBLE_EQ(top(select), bottom(simulate) + 20.0);
         EXPECT_EQ(select->property("text").toString(), QString::fromUtf8(c.select));

@@ -157,9 +157,16 @@ Item {
             tryVerify(() => holder.notifier !== null && holder.notifier.controller === layout.tabController)
 
             tryVerify(() => polished(layout))
+            // The first tab is marked from the start.
+            verify(findByName(bar, "settingsTab_0").checked)
+            verify(!findByName(bar, "settingsTab_1").checked)
             mouseClick(findByName(bar, "settingsTab_1"))
             compare(layout.tabController.currentIndex, 1)
             compare(holder.notifier.controller.currentIndex, 1)
+            verify(findByName(bar, "settingsTab_1").checked)
+            // The page switching tabs moves the bar too.
+            holder.notifier.controller.currentIndex = 0
+            verify(findByName(bar, "settingsTab_0").checked)
 
             // A rebuild of the same page keeps the controller.
             const controller = layout.tabController

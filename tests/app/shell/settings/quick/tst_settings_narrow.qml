@@ -131,6 +131,7 @@ Item {
             compare(layout.currentPage.mapToItem(layout, 0, 0).y, 56 + tabs.height)
             // The first tab's label starts 12 in.
             const first = findByName(tabs, "settingsTab_0")
+            verify(first.checked)
             compare(first.leftPadding, 12)
             compare(first.rightPadding, 12)
         }
