@@ -26,6 +26,9 @@ ColumnLayout {
         Layout.fillWidth: true
         sourceComponent: section.body !== null ? section.body : bodyTextComponent
     }
+    // 6.4's qmllint counts every Component as a scope boundary and reports this file's ids used
+    // inside it, though the component is only built in this file's context.
+    // qmllint disable unqualified
     Component {
         id: bodyTextComponent
         AppText {
@@ -37,4 +40,5 @@ ColumnLayout {
             elide: Text.ElideNone
         }
     }
+    // qmllint enable unqualified
 }

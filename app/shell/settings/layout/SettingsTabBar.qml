@@ -13,8 +13,7 @@ TabBar {
 
     objectName: "settingsTabBar"
     implicitHeight: 40
-    // Read again once the tabs exist: an index set while there were none marks no tab.
-    currentIndex: bar.count > 0 && bar.controller ? bar.controller.currentIndex : -1
+    currentIndex: bar.controller ? bar.controller.currentIndex : 0
     onCurrentIndexChanged: {
         if (bar.controller && bar.currentIndex >= 0 && bar.controller.currentIndex !== bar.currentIndex)
             bar.controller.currentIndex = bar.currentIndex
@@ -25,6 +24,12 @@ TabBar {
 
     Repeater {
         model: bar.labels
+        // The bar marks its current tab only when the index changes: a tab that arrives after the
+        // index was set is marked here.
+        onItemAdded: (index, item) => {
+            if (index === bar.currentIndex)
+                item.checked = true
+        }
         TabButton {
             id: tab
             required property string modelData

@@ -177,6 +177,16 @@ Item {
             tryVerify(() => layout.tabController === null)
             tryVerify(() => holder.notifier.controller === null)
             verify(!bar.visible)
+
+            // Back again: a new controller, starting on the first tab.
+            bench.go("/settings/people")
+            tryVerify(() => layout.tabController !== null)
+            verify(layout.tabController !== controller)
+            compare(layout.tabController.currentIndex, 0)
+            tryVerify(() => holder.notifier.controller === layout.tabController)
+            tryVerify(() => polished(layout))
+            verify(bar.visible)
+            verify(findByName(bar, "settingsTab_0").checked)
         }
 
         function test_pagesWithoutTabsHaveNoController_data() {
