@@ -12,10 +12,9 @@ RouterView {
     // The page that the main shell's route wraps in the account lockout guard.
     property url navigationShell: "qrc:/Dorvo/Shell/Navigation/NavigationShell.qml"
     // The page of "/settings" on narrow windows.
-    property url settingsMenu: Qt.resolvedUrl("PageFrame.qml")
+    property url settingsMenu: "qrc:/Dorvo/Shell/Settings/Layout/SettingsMenuPage.qml"
 
     readonly property url frame: Qt.resolvedUrl("PageFrame.qml")
-    readonly property url shellFrame: Qt.resolvedUrl("ShellFrame.qml")
 
     pages: ({
         "login": Qt.resolvedUrl("LoginRoutePage.qml"),
@@ -32,10 +31,10 @@ RouterView {
         "knowledgeFile": view.frame,
         "knowledgeTools": view.frame,
         "newTool": view.frame,
-        "settingsShell": view.shellFrame,
+        "settingsShell": "qrc:/Dorvo/Shell/Settings/Layout/SettingsLayout.qml",
         "settings": Qt.resolvedUrl("SettingsRoutePage.qml"),
         "personalSettings": Qt.resolvedUrl("PersonalSettingsRoutePage.qml"),
-        "preferencesSettings": view.frame,
+        "preferencesSettings": Qt.resolvedUrl("PreferencesSettingsRoutePage.qml"),
         "peopleSettings": view.frame,
         "teamspacesSettings": view.frame,
         "subscriptionSettings": view.frame,

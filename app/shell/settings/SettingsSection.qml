@@ -20,20 +20,25 @@ ColumnLayout {
         textStyle: Theme.text.label12
         color: Theme.colors.textPrimary
     }
-    AppText {
-        objectName: "sectionBodyText"
-        visible: !section.body
-        Layout.fillWidth: true
-        text: section.bodyText
-        textStyle: Theme.text.caption12Medium
-        color: Theme.colors.textSecondary
-        wrapMode: Text.Wrap
-        elide: Text.ElideNone
-    }
+    // One place for either body: a layout of 6.4 that is not shown yet (a page built hidden)
+    // misses a swap of two children's visibility and leaves both at the same spot.
     Loader {
         Layout.fillWidth: true
-        active: section.body !== null
-        visible: active
-        sourceComponent: section.body
+        sourceComponent: section.body !== null ? section.body : bodyTextComponent
     }
+    // 6.4's qmllint counts every Component as a scope boundary and reports this file's ids used
+    // inside it, though the component is only built in this file's context.
+    // qmllint disable unqualified
+    Component {
+        id: bodyTextComponent
+        AppText {
+            objectName: "sectionBodyText"
+            text: section.bodyText
+            textStyle: Theme.text.caption12Medium
+            color: Theme.colors.textSecondary
+            wrapMode: Text.Wrap
+            elide: Text.ElideNone
+        }
+    }
+    // qmllint enable unqualified
 }

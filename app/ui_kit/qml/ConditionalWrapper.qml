@@ -21,7 +21,8 @@ Item {
         id: loader
         anchors.fill: parent
         sourceComponent: root.active
-        onLoaded: item.child = root.child
+        // Also when a wrapper goes: its child would otherwise leave with it.
+        onItemChanged: root.place()
     }
     Item {
         id: plain
@@ -35,6 +36,8 @@ Item {
             child.parent = plain
             child.anchors.fill = plain
         } else {
+            // The wrapper lays its child out itself.
+            child.anchors.fill = undefined
             loader.item.child = child
         }
     }

@@ -30,7 +30,10 @@ ColumnLayout {
         textRole: "text"
         valueRole: "value"
         currentIndex: root.currentIndex
-        displayText: currentIndex >= 0 ? root.items[currentIndex].text : root.placeholder
+        // The field's value decides what shows: new options (the texts of another language) reset
+        // the box's own index, while the value stays.
+        displayText: root.currentIndex >= 0 ? root.items[root.currentIndex].text : root.placeholder
+        onModelChanged: combo.currentIndex = Qt.binding(() => root.currentIndex)
         onActivated: index => { if (root.changed) root.changed(root.items[index].value) }
         font.family: Theme.fontFamily
         font.pixelSize: 14

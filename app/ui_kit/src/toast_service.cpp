@@ -2,6 +2,8 @@
 
 #include <QQmlEngine>
 
+#include <type_traits>
+
 namespace dorvo::ui_kit {
 
 ToastService::ToastService(QObject *parent) : QObject(parent), m_presenter(this) {}
@@ -10,9 +12,12 @@ ToastService::~ToastService() = default;
 
 ToastService *ToastService::shared()
 {
-    static ToastService *service = new ToastService();
+    static ToastService *service = new ToastService(nullptr);
     return service;
 }
+
+static_assert(!std::is_default_constructible_v<ToastService>,
+              "the QML singleton must come from create(), which hands out the shared service");
 
 ToastService *ToastService::create(QQmlEngine *, QJSEngine *)
 {

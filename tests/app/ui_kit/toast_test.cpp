@@ -183,7 +183,7 @@ TEST(EnumTexts, TextForms)
 
 TEST(ToastService, ActionClosesTheToastBeforeItRuns)
 {
-    ToastService service;
+    ToastService service(nullptr);
     service.attachLayer();
     int closeRequests = 0;
     int closeRequestsSeenByAction = -1;
@@ -201,7 +201,7 @@ TEST(ToastService, ActionClosesTheToastBeforeItRuns)
 
 TEST(ToastService, WithoutALayerATimedOutToastIsGone)
 {
-    ToastService service;
+    ToastService service(nullptr);
     QFuture<void> done = showSuccessToast(service.presenter(), QStringLiteral("short"));
     EXPECT_FALSE(done.isFinished());
     // 3 s duration, then the toast leaves without an exit animation.

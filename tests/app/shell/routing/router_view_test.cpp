@@ -116,6 +116,7 @@ TEST_F(RouterViewTest, EachRouteShowsItsPageInItsShells)
         {"/knowledge/tools/new?name=CRM", "mainShell > navigationShell > newTool"},
         {"/settings/personal", "mainShell > navigationShell > settingsShell > personalSettings"},
         {"/settings/people", "mainShell > navigationShell > settingsShell > peopleSettings"},
+        {"/settings/preferences", "mainShell > navigationShell > settingsShell > preferencesSettings"},
         {"/nowhere", "pageNotFound"},
         {"/settings/usage", "mainShell > navigationShell > settingsShell > usageSettings"},
         {"/settings", "mainShell > navigationShell > settingsShell > settings > personalSettings"},
@@ -157,7 +158,7 @@ TEST_F(RouterViewTest, WindowWidthReachesTheRoutes)
     go(QStringLiteral("/"));
     EXPECT_EQ(shownRoutes(), "mainShell > navigationShell > sideBarPage");
     go(QStringLiteral("/settings"));
-    EXPECT_EQ(shownRoutes(), "mainShell > navigationShell > settingsShell > settings");  // the menu's frame
+    EXPECT_EQ(shownRoutes(), "mainShell > navigationShell > settingsShell > settings > settingsMenuPage");
     go(QStringLiteral("/"));
     m_root->setWidth(1200);
     m_window.resize(1200, 800);

@@ -1,6 +1,7 @@
 // The QML side of the account views' Quick tests: a signed-in session over the stand-in core API
 // and a fake identity client, set as the container of the test's QML engine, and a fake desktop.
 #include "account_fixture.h"
+#include "settings_bench.h"
 #include "../desktop/fake_desktop_services.h"
 
 #include <dorvo/shell/settings/memberships.h>
@@ -123,6 +124,7 @@ namespace {
 void registerAccountBench()
 {
     qmlRegisterType<dorvo::shell::AccountBench>("Dorvo.Test.Settings", 1, 0, "AccountBench");
+    qmlRegisterType<dorvo::shell::SettingsBench>("Dorvo.Test.Settings", 1, 0, "SettingsBench");
 }
 
 }  // namespace

@@ -25,8 +25,10 @@ class ToastService : public QObject, public ToastOverlay {
     Q_PROPERTY(int layers READ layers NOTIFY layersChanged)
 
 public:
-    /// Creates a service with its own presenter.
-    explicit ToastService(QObject *parent = nullptr);
+    /// Creates a service with its own presenter. There is no default constructor on purpose: Qt 6.4
+    /// builds a default-constructible QML singleton itself and never asks `create()`, so the views'
+    /// `Toasts` would be another service than `shared()` and no toast from C++ would reach them.
+    explicit ToastService(QObject *parent);
     ~ToastService() override;
 
     /// The process-wide service.

@@ -41,7 +41,8 @@ Item {
         }
 
         function sectionText(page, name) {
-            return findByName(findByName(page, name), "sectionBodyText").text
+            const body = findByName(findByName(page, name), "sectionBodyText")
+            return body ? body.text : undefined
         }
 
         function cleanup() {
@@ -84,9 +85,30 @@ Item {
             bench.answerSpaces(data.spaces, data.spaceStatus)
             bench.reloadLists()
             const page = makePage()
-            tryCompare(findByName(findByName(page, "groupsSection"), "sectionBodyText"), "text", data.groupsText)
-            tryCompare(findByName(findByName(page, "teamspacesSection"), "sectionBodyText"), "text", data.spacesText)
+            tryVerify(() => sectionText(page, "groupsSection") === data.groupsText, 5000, sectionText(page, "groupsSection"))
+            tryVerify(() => sectionText(page, "teamspacesSection") === data.spacesText, 5000, sectionText(page, "teamspacesSection"))
             verify(!findByName(page, "textSkeleton"))
+        }
+
+        // A page built hidden (as the router builds its pages) over lists that are loaded already.
+        function test_loadedListsStandUnderTheirTitles() {
+            bench.signIn("Ada", "Lovelace", true)
+            bench.answerGroups(["Admins", "Sales"])
+            bench.answerSpaces(["Docs"])
+            bench.reloadLists()
+            const first = makePage()
+            tryVerify(() => sectionText(first, "groupsSection") === "Admins, Sales")
+            tryVerify(() => sectionText(first, "teamspacesSection") === "Docs")
+            const page = makePage({ visible: false })
+            page.visible = true
+            waitForRendering(page)
+            for (const name of ["groupsSection", "teamspacesSection"]) {
+                const section = findByName(page, name)
+                const title = section.children[0]
+                const body = findByName(section, "sectionBodyText")
+                verify(body, name)
+                compare(body.mapToItem(section, 0, 0).y, title.height + 6, name)
+            }
         }
 
         function test_listsShowASkeletonWhileTheyLoad() {
@@ -100,7 +122,7 @@ Item {
             verify(skeleton)
             verify(skeleton.width > 0 && skeleton.height > 0)
             verify(findByName(findByName(page, "teamspacesSection"), "textSkeleton"))
-            tryCompare(findByName(groupsSection, "sectionBodyText"), "text", "No groups available")
+            tryVerify(() => sectionText(page, "groupsSection") === "No groups available")
             verify(!findByName(groupsSection, "textSkeleton"))
         }
 
