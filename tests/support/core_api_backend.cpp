@@ -144,9 +144,9 @@ struct CoreApiBackend::State {
     std::vector<ReceivedUpload> uploads;
 };
 
-CoreApiBackend::CoreApiBackend()
+CoreApiBackend::CoreApiBackend(int receiveBufferBytes)
     : m_state(std::make_shared<State>())
-    , m_backend(std::make_unique<TestBackend>())
+    , m_backend(std::make_unique<TestBackend>(receiveBufferBytes))
 {
     auto &server = m_backend->server();
     // One request per connection: a kept-alive connection would hold the server's shutdown for

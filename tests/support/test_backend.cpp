@@ -61,9 +61,17 @@ bool RecordedRequest::hasHeader(const std::string &name) const
                        [&](const auto &entry) { return equalsIgnoringCase(entry.first, name); });
 }
 
-TestBackend::TestBackend()
+TestBackend::TestBackend(int receiveBufferBytes)
     : m_server(std::make_unique<httplib::Server>())
 {
+    if (receiveBufferBytes > 0) {
+        // Accepted connections inherit the listening socket's buffer size.
+        m_server->set_socket_options([receiveBufferBytes](socket_t socket) {
+            const int on = 1;
+            ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+            ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof(receiveBufferBytes));
+        });
+    }
     m_server->new_task_queue = [this] { return new CountingTaskQueue(m_connections); };
     // Recorded after the route's handler has read the body but before the answer is written, so
     // a client that has its answer always finds its request recorded.

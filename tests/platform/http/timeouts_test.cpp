@@ -108,11 +108,12 @@ TEST(Timeouts, EachFiresAloneInItsPhaseOnOneConnection)
 
 TEST(Timeouts, ALargeUploadIsNotCutByTheReceiveTimer)
 {
-    CoreApiBackend backend;
-    // 64 MiB read with a pause after every 256 KiB: about four seconds in all, never long silent.
-    // Qt counts bytes as sent once the kernel has them, so the last progress comes while the
-    // socket buffers still hold a few MiB: the receive time-out must outlast their draining (slow
-    // on a loaded machine), not the upload.
+    // Qt counts bytes as sent once the kernel has them, so the last upload progress comes while
+    // the socket buffers still hold part of the body: the receive time-out must outlast their
+    // draining, not the upload. The server's buffer is fixed at 1 MiB (auto-tuning lets it grow to
+    // tens of MiB on loopback, more than half of this body), and it reads 256 KiB per 15 ms: about
+    // four seconds in all, never long silent, and a tail of well under a second.
+    CoreApiBackend backend(1024 * 1024);
     backend.setBodyReadPause(15ms);
     BaseOptions options;
     options.connectTimeout = 1s;

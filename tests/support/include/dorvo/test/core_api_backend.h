@@ -103,7 +103,8 @@ struct CoreApiRoute {
 /// per route and inspect what arrived. Handlers run on the server's threads; every accessor locks.
 class CoreApiBackend {
 public:
-    CoreApiBackend();
+    /// `receiveBufferBytes`: see TestBackend.
+    explicit CoreApiBackend(int receiveBufferBytes = 0);
     ~CoreApiBackend();
     CoreApiBackend(const CoreApiBackend &) = delete;
     CoreApiBackend &operator=(const CoreApiBackend &) = delete;

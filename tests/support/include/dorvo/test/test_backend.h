@@ -36,7 +36,9 @@ struct RecordedRequest {
 /// recorded for the test to inspect.
 class TestBackend {
 public:
-    TestBackend();
+    /// `receiveBufferBytes` > 0 fixes the kernel's receive buffer of every connection (no
+    /// auto-tuning): a test of a slow reader then knows how much of a body can wait in it.
+    explicit TestBackend(int receiveBufferBytes = 0);
     ~TestBackend();
     TestBackend(const TestBackend &) = delete;
     TestBackend &operator=(const TestBackend &) = delete;
