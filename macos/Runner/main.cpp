@@ -38,7 +38,7 @@ int main(int argc, char **argv)
     dorvo::runner::AppDelegate delegate;
     dorvo::runner::MainWindow window(&delegate);
     window.awakeFromNib();
-    window.show();
+    window.showWhenPresentable();
     // The plugins are registered now; App starts in the next turn and finds the link held for it.
     if (handedUrl.isValid())
         dorvo::plugins::UrlInbox::shared()->deliver(handedUrl);

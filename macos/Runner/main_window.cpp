@@ -10,6 +10,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 namespace dorvo::runner {
 
@@ -57,7 +58,24 @@ void MainWindow::awakeFromNib()
     else
         resize(frame.size());
     RegisterGeneratedPlugins(controller);
-    controller->runApp();
+    m_appRunning = controller->runApp();
+}
+
+void MainWindow::showWhenPresentable(int fallbackMs)
+{
+    auto *controller = qobject_cast<engine::EngineViewController *>(centralWidget());
+    if (!controller || !m_appRunning || controller->presentable()) {
+        show();
+        return;
+    }
+    // Shown with App's first frame: the window never appears empty and is laid out and painted
+    // once, at its final size.
+    connect(controller, &engine::EngineViewController::becamePresentable, this, &QWidget::show,
+            Qt::SingleShotConnection);
+    QTimer::singleShot(fallbackMs, this, [this] {
+        if (!isVisible())
+            show();
+    });
 }
 
 }  // namespace dorvo::runner

@@ -22,9 +22,18 @@ public:
     /// Creates the engine view, makes it the window's content while keeping the window's frame,
     /// registers the native plugins and lets App start in the next turn of the event loop.
     void awakeFromNib();
+    /// Shows the window together with App's first frame: once the engine view may present App's
+    /// content, or at once when App cannot run. A start-up that takes longer than `fallbackMs`
+    /// shows the window blank until then, so the client never runs without a window.
+    void showWhenPresentable(int fallbackMs = kShowFallbackMs);
+
+    /// How long a start-up may keep the window from appearing.
+    static constexpr int kShowFallbackMs = 2000;
 
 private:
     void buildMenu(AppDelegate *delegate);
+
+    bool m_appRunning = false;
 };
 
 }  // namespace dorvo::runner

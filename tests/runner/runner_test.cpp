@@ -4,14 +4,20 @@
 #include <dorvo/engine/engine_view_controller.h>
 #include <dorvo/engine/method_channel.h>
 #include <dorvo/test/run_task.h>
+#include <dorvo/test/test_backend.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QQuickItem>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -165,6 +171,146 @@ TEST(MainWindow, AwakeFromNibHostsTheEngineKeepsTheFrameAndStartsApp)
     ASSERT_TRUE(dorvo::test::waitUntil([&] { return controller->rootItem() != nullptr; }));
     EXPECT_EQ(controller->rootItem()->objectName(), QStringLiteral("appRoot"));
     EXPECT_EQ(AppDelegate::mainViewController(), controller);
+}
+
+TEST(MainWindow, AppearsTogetherWithAppsFirstFrame)
+{
+    qputenv(EngineViewController::kAppLibraryVariable, DORVO_TEST_APP_LIBRARY);
+    const auto restore = qScopeGuard([] { qunsetenv(EngineViewController::kAppLibraryVariable); });
+    AppDelegate delegate;
+    MainWindow window(&delegate);
+    window.awakeFromNib();
+    auto *controller = qobject_cast<EngineViewController *>(window.centralWidget());
+    ASSERT_NE(controller, nullptr);
+    bool visibleAtRelease = true;
+    QObject::connect(controller, &EngineViewController::becamePresentable, &window,
+                     [&] { visibleAtRelease = window.isVisible(); });
+    window.showWhenPresentable(60000);
+    EXPECT_FALSE(window.isVisible());
+
+    ASSERT_TRUE(dorvo::test::waitUntil([&] { return window.isVisible(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(controller->presentable());
+    EXPECT_FALSE(visibleAtRelease) << "the window was shown before App let its first frame go";
+    EXPECT_TRUE(dorvo::test::waitUntil([&] { return controller->firstFramePresented(); }));
+}
+
+TEST(MainWindow, AStartUpThatDoesNotFinishShowsTheWindowBlankAfterAWhile)
+{
+    qputenv(EngineViewController::kAppLibraryVariable, DORVO_TEST_APP_LIBRARY);
+    const auto restore = qScopeGuard([] { qunsetenv(EngineViewController::kAppLibraryVariable); });
+    AppDelegate delegate;
+    MainWindow window(&delegate);
+    window.awakeFromNib();
+    auto *controller = qobject_cast<EngineViewController *>(window.centralWidget());
+    ASSERT_NE(controller, nullptr);
+    // A hold that is never let go, as a start-up that hangs would leave it.
+    controller->deferFirstFrame();
+    QElapsedTimer clock;
+    clock.start();
+    window.showWhenPresentable(300);
+
+    ASSERT_TRUE(dorvo::test::waitUntil([&] { return window.isVisible(); }));
+    EXPECT_GE(clock.elapsed(), 290);
+    dorvo::test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_FALSE(controller->presentable());
+    EXPECT_FALSE(controller->firstFramePresented());
+}
+
+TEST(MainWindow, WithoutAppTheWindowAppearsAtOnce)
+{
+    qputenv(EngineViewController::kAppLibraryVariable, "/nonexistent/libdorvo_app.so");
+    const auto restore = qScopeGuard([] { qunsetenv(EngineViewController::kAppLibraryVariable); });
+    AppDelegate delegate;
+    MainWindow window(&delegate);
+    window.awakeFromNib();
+    window.showWhenPresentable(60000);
+    EXPECT_TRUE(window.isVisible());
+}
+
+// Sets environment variables for one test and restores them afterwards.
+class ScopedEnvironment {
+public:
+    void set(const char *name, const QByteArray &value)
+    {
+        m_saved.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->had)
+                qputenv(it->name, it->value);
+            else
+                qunsetenv(it->name);
+        }
+    }
+
+private:
+    struct Saved {
+        const char *name;
+        bool had;
+        QByteArray value;
+    };
+    std::vector<Saved> m_saved;
+};
+
+QQuickItem *findVisible(QQuickItem *item, const QString &name)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findVisible(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+TEST(Runner, WithTheDefaultBuildSettingsTheClientSendsNothingBeyondThisMachine)
+{
+    // A first run: private settings and data, and a keyring entry of its own.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ScopedEnvironment environment;
+    environment.set(EngineViewController::kAppLibraryVariable, DORVO_TEST_APP_LIBRARY);
+    environment.set("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    environment.set("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
+    environment.set("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toLocal8Bit());
+    environment.set("DORVO_KEYRING_SERVICE", "ai.dorvo.app.runner-test");
+    // Every HTTP request of the process goes to the stand-in backend as its proxy, so a request to
+    // any host shows up there as a connection.
+    dorvo::test::TestBackend trap;
+    const QNetworkProxy previousProxy = QNetworkProxy::applicationProxy();
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), static_cast<quint16>(trap.port())));
+    const auto restoreProxy = qScopeGuard([&] { QNetworkProxy::setApplicationProxy(previousProxy); });
+
+    AppDelegate delegate;
+    MainWindow window(&delegate);
+    window.awakeFromNib();
+    auto *controller = qobject_cast<EngineViewController *>(window.centralWidget());
+    ASSERT_NE(controller, nullptr);
+    QSignalSpy firstFrame(controller, &EngineViewController::firstFrameShown);
+    window.showWhenPresentable();
+
+    // The start-up runs through to the login screen of a signed-out client and paints it.
+    ASSERT_TRUE(dorvo::test::waitUntil([&] { return findVisible(controller->rootItem(), QStringLiteral("login")); },
+                                       std::chrono::seconds(20)));
+    ASSERT_TRUE(dorvo::test::waitUntil([&] { return firstFrame.size() == 1; }));
+    EXPECT_NE(findVisible(controller->rootItem(), QStringLiteral("dorvoApp")), nullptr);
+    // The background start-up (remote configuration, update checks, downloads) has time to act.
+    dorvo::test::waitUntil([] { return false; }, std::chrono::milliseconds(1500));
+
+    EXPECT_EQ(trap.connections(), 0);
+    EXPECT_TRUE(trap.requests().empty());
+    EXPECT_EQ(firstFrame.size(), 1);
+
+    // The trap works: a request to an outside host in this process does arrive there.
+    QNetworkAccessManager probe;
+    std::unique_ptr<QNetworkReply> reply(probe.get(QNetworkRequest(QUrl(QStringLiteral("http://probe.example.invalid/")))));
+    ASSERT_TRUE(dorvo::test::waitUntil([&] { return reply->isFinished(); }));
+    EXPECT_EQ(trap.connections(), 1);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 
+#include <cmath>
+
 namespace dorvo::ui_kit {
 
 namespace {
@@ -72,6 +74,17 @@ Theme::Theme(ColorSchemeSource *source, QObject *parent) : QObject(parent), m_so
         emit colorsChanged();
     });
     updateEffective(false);
+}
+
+void Theme::setTextScale(double factor)
+{
+    if (!(factor > 0) || !std::isfinite(factor))
+        factor = 1.0;
+    if (factor == m_textScale)
+        return;
+    m_textScale = factor;
+    m_text = AppTextStyles().scaled(factor);
+    emit textScaleChanged();
 }
 
 void Theme::setMode(const QString &mode)

@@ -129,6 +129,17 @@ AppTextStyles AppTextStyles::lerp(const AppTextStyles &other, double t) const
     return out;
 }
 
+AppTextStyles AppTextStyles::scaled(double factor) const
+{
+    AppTextStyles out = *this;
+#define X(slot)                          \
+    out.slot.size = slot.size * factor;  \
+    out.slot.lineHeight = slot.lineHeight * factor;
+    DORVO_TEXT_SLOTS(X)
+#undef X
+    return out;
+}
+
 FileTypeBadge FileTypeColors::badgeFor(const QString &fileName) const
 {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));

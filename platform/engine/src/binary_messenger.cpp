@@ -1,4 +1,5 @@
 #include <dorvo/engine/binary_messenger.h>
+#include <dorvo/engine/error_hook.h>
 
 #include "engine_logging.h"
 
@@ -111,9 +112,11 @@ void BinaryMessenger::dispatch(const QString &channel, const QByteArray &message
     try {
         handler(message, reply);
     } catch (const std::exception &error) {
-        qCCritical(lcEngine) << "Handler of channel" << channel << "threw:" << error.what();
+        if (!reportUncaughtError(std::current_exception(), QStringLiteral("channel ") + channel))
+            qCCritical(lcEngine) << "Handler of channel" << channel << "threw:" << error.what();
     } catch (...) {
-        qCCritical(lcEngine) << "Handler of channel" << channel << "threw";
+        if (!reportUncaughtError(std::current_exception(), QStringLiteral("channel ") + channel))
+            qCCritical(lcEngine) << "Handler of channel" << channel << "threw";
     }
 }
 

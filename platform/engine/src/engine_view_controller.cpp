@@ -1,6 +1,7 @@
 #include <dorvo/engine/engine_view_controller.h>
 
 #include <dorvo/engine/binary_messenger.h>
+#include <dorvo/engine/error_hook.h>
 
 #include "engine_logging.h"
 
@@ -10,11 +11,27 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QQuickWindow>
+#include <QLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <exception>
 
+// Off unless asked for (QT_LOGGING_RULES="dorvo.engine.frames.info=true"): start-up measurements
+// read the moment of the first painted frame from it.
+Q_LOGGING_CATEGORY(lcFrames, "dorvo.engine.frames", QtWarningMsg)
+
 namespace dorvo::engine {
+
+namespace {
+
+// A scene that does not render again after its first frame is allowed is painted all the same
+// after this long.
+constexpr int kRevealFallbackMs = 250;
+
+}  // namespace
 
 EngineViewController::EngineViewController(QWidget *parent)
     : QWidget(parent),
@@ -31,6 +48,7 @@ EngineViewController::EngineViewController(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     setFocusProxy(m_view);
+    m_view->installEventFilter(this);
 }
 
 EngineViewController::~EngineViewController()
@@ -63,9 +81,83 @@ void EngineViewController::setRootItem(QQuickItem *item)
     QQuickItem *previous = m_view->rootObject();
     if (previous == item)
         return;
+    // A window that is not shown yet lays out only when it is shown; App's content lays out for
+    // its real size from the start all the same, so nothing is laid out twice.
+    if (!m_view->isVisible()) {
+        if (QLayout *windowLayout = window()->layout())
+            windowLayout->activate();
+        if (QLayout *ownLayout = layout())
+            ownLayout->activate();
+    }
     m_view->setContent(QUrl(), nullptr, item);
     if (previous)
         previous->deleteLater();
+}
+
+void EngineViewController::deferFirstFrame()
+{
+    if (m_firstFramePresented || !m_view)
+        return;
+    ++m_frameDeferrals;
+    // The scene still lays out for the real window size; only painting waits, so a window that is
+    // shown meanwhile shows its plain background.
+    m_view->setUpdatesEnabled(false);
+}
+
+void EngineViewController::allowFirstFrame()
+{
+    if (m_frameDeferrals == 0)
+        return;
+    if (--m_frameDeferrals > 0)
+        return;
+    revealFirstFrame();
+    markPresentable();
+}
+
+void EngineViewController::markPresentable()
+{
+    if (m_presentable || m_frameDeferrals > 0)
+        return;
+    m_presentable = true;
+    emit becamePresentable();
+}
+
+void EngineViewController::revealFirstFrame()
+{
+    if (!m_view)
+        return;
+    const QPointer<EngineViewController> self(this);
+    const auto reveal = [self] {
+        if (!self || !self->m_view || self->m_frameDeferrals > 0 || self->m_view->updatesEnabled())
+            return;
+        self->m_view->setUpdatesEnabled(true);
+        self->m_view->update();
+    };
+    QQuickWindow *scene = m_view->quickWindow();
+    if (!scene || !m_view->isVisible()) {
+        reveal();
+        return;
+    }
+    // The view's last picture may be older than what App has just built: paint only after the
+    // scene has rendered again, so no earlier state ever reaches the screen.
+    connect(scene, &QQuickWindow::afterRendering, this, reveal,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTimer::singleShot(kRevealFallbackMs, this, reveal);
+    scene->update();
+}
+
+bool EngineViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    // App's first frame: the first picture of its content once nothing holds it back (an empty
+    // view before App has set its content does not count).
+    if (watched == m_view && event->type() == QEvent::Paint && !m_firstFramePresented && m_frameDeferrals == 0
+        && m_view->updatesEnabled() && m_view->rootObject()) {
+        m_firstFramePresented = true;
+        const auto now = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch());
+        qCInfo(lcFrames, "first frame at %.3f ms (monotonic clock)", now.count());
+        QMetaObject::invokeMethod(this, &EngineViewController::firstFrameShown, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QQuickItem *EngineViewController::rootItem() const
@@ -121,13 +213,21 @@ void EngineViewController::callAppEntry(DorvoAppEntry entry)
     try {
         status = entry(this);
     } catch (const std::exception &error) {
-        qCCritical(lcEngine) << "App's entry point threw:" << error.what();
+        if (!reportUncaughtError(std::current_exception(), QStringLiteral("App's entry point")))
+            qCCritical(lcEngine) << "App's entry point threw:" << error.what();
     } catch (...) {
-        qCCritical(lcEngine) << "App's entry point threw";
+        if (!reportUncaughtError(std::current_exception(), QStringLiteral("App's entry point")))
+            qCCritical(lcEngine) << "App's entry point threw";
     }
     if (status != 0)
         qCCritical(lcEngine) << "App's entry point failed with status" << status;
     emit appEntryFinished(status);
+    // An App that holds nothing back, or failed, is shown as it is.
+    if (status != 0 && m_frameDeferrals > 0) {
+        m_frameDeferrals = 0;
+        revealFirstFrame();
+    }
+    markPresentable();
 }
 
 }  // namespace dorvo::engine

@@ -1,3 +1,4 @@
+#include <dorvo/engine/error_hook.h>
 #include <dorvo/engine/method_channel.h>
 
 #include "engine_logging.h"
@@ -90,8 +91,10 @@ void MethodChannel::setMethodCallHandler(MethodCallHandler handler) const
             try {
                 handler(*call, result);
             } catch (const std::exception &error) {
-                qCCritical(lcEngine) << "Method" << call->method << "on channel" << channel
-                                     << "threw:" << error.what();
+                if (!reportUncaughtError(std::current_exception(),
+                                         QStringLiteral("method %1 on channel %2").arg(call->method, channel)))
+                    qCCritical(lcEngine) << "Method" << call->method << "on channel" << channel
+                                         << "threw:" << error.what();
                 if (!result.answered())
                     result.error(QStringLiteral("error"), QString::fromUtf8(error.what()));
             }

@@ -1,10 +1,13 @@
 #include <dorvo/engine/binary_messenger.h>
 #include <dorvo/engine/engine_view_controller.h>
+#include <dorvo/engine/error_hook.h>
 #include <dorvo/engine/method_channel.h>
 #include <dorvo/test/run_task.h>
 
+#include <QMainWindow>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -103,6 +106,98 @@ TEST(EngineViewController, ReplacingTheRootItemDisposesOfTheOldOne)
     controller.setRootItem(second);
     EXPECT_EQ(controller.rootItem(), second);
     EXPECT_TRUE(dorvo::test::waitUntil([&] { return firstAlive.isNull(); }));
+}
+
+QQuickItem *plainItem(EngineViewController &controller)
+{
+    QQmlComponent component(controller.qmlEngine());
+    component.setData("import QtQuick\nRectangle { color: 'red' }", QUrl());
+    return qobject_cast<QQuickItem *>(component.create());
+}
+
+TEST(EngineViewController, TheFirstFrameIsPaintedOnlyOnceEveryDeferralIsAllowed)
+{
+    EngineViewController controller;
+    controller.resize(640, 480);
+    QSignalSpy shown(&controller, &EngineViewController::firstFrameShown);
+    QSignalSpy presentable(&controller, &EngineViewController::becamePresentable);
+    controller.deferFirstFrame();
+    controller.deferFirstFrame();
+    controller.setRootItem(plainItem(controller));
+    controller.show();
+
+    // Laid out for the view's size, but not painted while held.
+    EXPECT_TRUE(dorvo::test::waitUntil([&] { return controller.rootItem()->width() == 640.0; }));
+    dorvo::test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(shown.size(), 0);
+    controller.allowFirstFrame();
+    dorvo::test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(shown.size(), 0);
+    EXPECT_FALSE(controller.presentable());
+
+    controller.allowFirstFrame();
+    EXPECT_TRUE(controller.presentable());
+    ASSERT_TRUE(dorvo::test::waitUntil([&] { return shown.size() == 1; }));
+    EXPECT_TRUE(controller.firstFramePresented());
+    // Allowing more than was deferred changes nothing.
+    controller.allowFirstFrame();
+    dorvo::test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(presentable.size(), 1);
+}
+
+TEST(EngineViewController, AnEmptyViewIsNotAppsFirstFrame)
+{
+    EngineViewController controller;
+    QSignalSpy shown(&controller, &EngineViewController::firstFrameShown);
+    controller.show();
+    dorvo::test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(shown.size(), 0);
+    controller.setRootItem(plainItem(controller));
+    EXPECT_TRUE(dorvo::test::waitUntil([&] { return shown.size() == 1; }));
+}
+
+TEST(EngineViewController, ContentOfAWindowNotShownYetIsLaidOutForItsRealSize)
+{
+    QMainWindow window;
+    window.resize(900, 700);
+    auto *controller = new EngineViewController();
+    window.setCentralWidget(controller);
+    controller->setRootItem(plainItem(*controller));
+    ASSERT_FALSE(window.isVisible());
+    EXPECT_EQ(controller->rootItem()->size(), QSizeF(900, 700));
+
+    window.show();
+    EXPECT_TRUE(dorvo::test::waitUntil([&] { return window.isVisible(); }));
+    EXPECT_EQ(controller->rootItem()->size(), QSizeF(900, 700));
+}
+
+TEST(EngineViewController, AnExceptionOfAChannelHandlerGoesToTheErrorHandler)
+{
+    std::vector<std::pair<QString, QString>> received;
+    setUncaughtErrorHandler([&](std::exception_ptr error, const QString &where) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &e) {
+            received.emplace_back(where, QString::fromUtf8(e.what()));
+        }
+        return true;
+    });
+    const auto restore = qScopeGuard([] { setUncaughtErrorHandler({}); });
+    BinaryMessenger app;
+    BinaryMessenger native;
+    BinaryMessenger::link(app, native);
+    MethodChannel(&native, "tools").setMethodCallHandler([](const MethodCall &, const MethodResult &) {
+        throw std::runtime_error("broken tool");
+    });
+
+    const MethodResponse answer = dorvo::test::runTask(MethodChannel(&app, "tools").call("run"));
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received.front().first, QStringLiteral("method run on channel tools"));
+    EXPECT_EQ(received.front().second, QStringLiteral("broken tool"));
+    // The caller is answered all the same.
+    EXPECT_TRUE(answer.isError());
+    EXPECT_EQ(answer.message, QStringLiteral("broken tool"));
 }
 
 }  // namespace

@@ -64,8 +64,28 @@ CompletedDownloadPaths &completedDownloadPaths()
     return paths;
 }
 
+namespace {
+
+std::shared_ptr<TransferManagerClient> &transferManagerSlot()
+{
+    static std::shared_ptr<TransferManagerClient> client;
+    return client;
+}
+
+}  // namespace
+
+std::shared_ptr<TransferManagerClient> appTransferManagerClient()
+{
+    return transferManagerSlot();
+}
+
+void setAppTransferManagerClient(std::shared_ptr<TransferManagerClient> client)
+{
+    transferManagerSlot() = std::move(client);
+}
+
 const state::Provider<std::shared_ptr<TransferManagerClient>> transferManagerClientProvider(
-    QStringLiteral("transferManagerClientProvider"), [](state::Ref) { return std::shared_ptr<TransferManagerClient>(); },
+    QStringLiteral("transferManagerClientProvider"), [](state::Ref) { return appTransferManagerClient(); },
     state::Lifetime::KeepAlive);
 
 // Progress values outlive their readers: a row that appears later shows the last one reported.

@@ -19,8 +19,11 @@ class Theme : public QObject {
     QML_SINGLETON
     /// The colour set of the current theme (mid-animation while the theme changes).
     Q_PROPERTY(dorvo::ui_kit::AppColors colors READ colors NOTIFY colorsChanged)
-    /// The text styles (the same in both themes).
-    Q_PROPERTY(dorvo::ui_kit::AppTextStyles text READ text CONSTANT)
+    /// The text styles (the same in both themes), scaled by textScale.
+    Q_PROPERTY(dorvo::ui_kit::AppTextStyles text READ text NOTIFY textScaleChanged)
+    /// The factor every text style's size and line height is multiplied by (the root view sets
+    /// it from the desktop's text scale); 1 by default.
+    Q_PROPERTY(double textScale READ textScale WRITE setTextScale NOTIFY textScaleChanged)
     /// "light", "dark" or "system" (follows the desktop's preference).
     Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY modeChanged)
     /// True while the effective theme is dark.
@@ -38,8 +41,12 @@ public:
 
     /// The colour set currently shown.
     AppColors colors() const { return m_colors; }
-    /// The text styles.
-    AppTextStyles text() const { return {}; }
+    /// The text styles at the current text scale.
+    AppTextStyles text() const { return m_text; }
+    /// The text scale.
+    double textScale() const { return m_textScale; }
+    /// Sets the text scale; a factor that is not a positive number counts as 1.
+    void setTextScale(double factor);
     /// The theme mode.
     QString mode() const { return m_mode; }
     /// Sets the theme mode; unknown values count as "system".
@@ -75,6 +82,8 @@ signals:
     void modeChanged();
     /// The effective brightness changed.
     void darkChanged();
+    /// The text scale, and with it every text style, changed.
+    void textScaleChanged();
 
 private:
     void updateEffective(bool animate);
@@ -87,6 +96,8 @@ private:
     AppColors m_from;
     AppColors m_to;
     QVariantAnimation m_animation;
+    double m_textScale = 1.0;
+    AppTextStyles m_text;
 };
 
 /// Loads the fonts of the client (Inter, and the icon fonts from App's resources) and makes

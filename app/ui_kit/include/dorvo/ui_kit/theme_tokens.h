@@ -124,6 +124,8 @@ public:
 
     /// Every style interpolated towards `other`.
     AppTextStyles lerp(const AppTextStyles &other, double t) const;
+    /// Every style with its size and line height multiplied by `factor` (the text scale).
+    AppTextStyles scaled(double factor) const;
     /// Equality of all styles.
     bool operator==(const AppTextStyles &other) const = default;
 };

@@ -21,6 +21,12 @@ public:
     virtual BinaryMessenger *messenger() = 0;
     /// Shows the item as the view's content, filling the view; the view takes ownership.
     virtual void setRootItem(QQuickItem *item) = 0;
+    /// Holds back the view's first frame: nothing of App is painted until every deferral has been
+    /// allowed again. The view keeps its size and layout meanwhile, so App lays out for the real
+    /// window before anyone sees it.
+    virtual void deferFirstFrame() = 0;
+    /// Ends one deferral; the last one lets the view paint, starting with a fresh frame.
+    virtual void allowFirstFrame() = 0;
 };
 
 }  // namespace dorvo::engine

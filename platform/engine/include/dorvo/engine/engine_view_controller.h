@@ -33,6 +33,16 @@ public:
     BinaryMessenger *messenger() override;
     /// Shows `item` filling the view; a previous root item is deleted.
     void setRootItem(QQuickItem *item) override;
+    /// Counts one more deferral of the first frame; while any is left the view paints nothing.
+    void deferFirstFrame() override;
+    /// Ends one deferral. After the last one the view renders its scene once more and only then
+    /// paints, so the first painted frame is the one App had when it allowed it.
+    void allowFirstFrame() override;
+    /// Whether the view has painted App's first frame.
+    bool firstFramePresented() const { return m_firstFramePresented; }
+    /// Whether App's content may be shown: App's entry has returned (successfully or not) and no
+    /// deferral of its first frame is left.
+    bool presentable() const { return m_presentable; }
 
     /// The native end of the channels: Runner and the native plugins talk to App through it.
     BinaryMessenger *platformMessenger() const;
@@ -53,9 +63,19 @@ public:
 signals:
     /// App's entry point returned `status` (0 on success).
     void appEntryFinished(int status);
+    /// The view painted App's first frame (once per engine).
+    void firstFrameShown();
+    /// App's content may be shown from now on (see presentable()); emitted once. A window that
+    /// waits for it appears with App's first frame instead of blank.
+    void becamePresentable();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void callAppEntry(DorvoAppEntry entry);
+    void revealFirstFrame();
+    void markPresentable();
 
     // Declared first so it is destroyed last: everything below may hold QML objects of it.
     std::unique_ptr<QQmlEngine> m_engine;
@@ -64,6 +84,10 @@ private:
     std::unique_ptr<EnginePluginRegistry> m_registry;
     QPointer<QQuickWidget> m_view;
     bool m_appStarted = false;
+    int m_frameDeferrals = 0;
+    bool m_revealing = false;
+    bool m_firstFramePresented = false;
+    bool m_presentable = false;
 };
 
 }  // namespace dorvo::engine

@@ -58,7 +58,12 @@ private:
 /// The process's completed download paths.
 CompletedDownloadPaths &completedDownloadPaths();
 
-/// The transfer manager the downloads use; none until the start-up provides one (tests override it).
+/// The process's transfer manager, installed by App's entry; null before.
+std::shared_ptr<TransferManagerClient> appTransferManagerClient();
+/// Installs the process's transfer manager (null: none).
+void setAppTransferManagerClient(std::shared_ptr<TransferManagerClient> client);
+
+/// The transfer manager the downloads use: the process's one (tests override it).
 extern const state::Provider<std::shared_ptr<TransferManagerClient>> transferManagerClientProvider;
 
 /// A download's progress: a fraction from 0 to 1, negative while unknown.
