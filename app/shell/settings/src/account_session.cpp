@@ -63,20 +63,15 @@ AccountSession::~AccountSession() = default;
 
 void AccountSession::setContainer(state::Container *container)
 {
-    if (m_container == container)
+    if (!m_container.set(container))
         return;
-    m_container = container;
     emit containerChanged();
-    if (m_complete)
-        connectToContainer();
+    m_container.reattach();
 }
 
 void AccountSession::componentComplete()
 {
-    m_complete = true;
-    if (!m_container)
-        m_container = state::Container::forEngine(qmlEngine(this));
-    connectToContainer();
+    m_container.complete(this);
 }
 
 void AccountSession::connectToContainer()
@@ -168,30 +163,30 @@ bool AccountSession::openPasswordChange(AppTexts *texts, QObject *context)
 
 QCoro::QmlTask AccountSession::updateMyName(const QString &firstName, const QString &lastName)
 {
-    return state::qmlOperation<UiResult>(this, renameUser(m_container, firstName, lastName));
+    return state::qmlOperation<UiResult>(this, renameUser(m_container.get(), firstName, lastName));
 }
 
 QCoro::QmlTask AccountSession::logout()
 {
-    return state::qmlOperation<UiResult>(this, signOut(m_container));
+    return state::qmlOperation<UiResult>(this, signOut(m_container.get()));
 }
 
 QCoro::QmlTask AccountSession::requestReactivationMail(AppTexts *texts, QObject *context)
 {
     return state::qmlOperation<UiResult>(this,
-                                         asResult(shell::requestReactivationMail(mailContext(m_container, texts, context))));
+                                         asResult(shell::requestReactivationMail(mailContext(m_container.get(), texts, context))));
 }
 
 QCoro::QmlTask AccountSession::supportRequestMail(AppTexts *texts, QObject *context)
 {
-    return state::qmlOperation<UiResult>(this, asResult(shell::supportRequestMail(mailContext(m_container, texts, context))));
+    return state::qmlOperation<UiResult>(this, asResult(shell::supportRequestMail(mailContext(m_container.get(), texts, context))));
 }
 
 std::optional<LockoutContent> AccountSession::contentFor(AppTexts *texts, QObject *context) const
 {
     if (!texts)
         return std::nullopt;
-    const MailContext mail = mailContext(m_container, texts, context);
+    const MailContext mail = mailContext(m_container.get(), texts, context);
     return lockoutContentFor(m_lockout, texts->localizations(), [mail] { return shell::requestReactivationMail(mail); });
 }
 

@@ -28,20 +28,15 @@ const QStringList &AppPreferences::themeModes()
 
 void AppPreferences::setContainer(state::Container *container)
 {
-    if (m_container == container)
+    if (!m_container.set(container))
         return;
-    m_container = container;
     emit containerChanged();
-    if (m_complete)
-        connectToContainer();
+    m_container.reattach();
 }
 
 void AppPreferences::componentComplete()
 {
-    m_complete = true;
-    if (!m_container)
-        m_container = state::Container::forEngine(qmlEngine(this));
-    connectToContainer();
+    m_container.complete(this);
 }
 
 void AppPreferences::connectToContainer()

@@ -20,20 +20,15 @@ RootViewState::~RootViewState() = default;
 
 void RootViewState::setContainer(state::Container *container)
 {
-    if (m_container == container)
+    if (!m_container.set(container))
         return;
-    m_container = container;
     emit containerChanged();
-    if (m_complete)
-        acquire();
+    m_container.reattach();
 }
 
 void RootViewState::componentComplete()
 {
-    m_complete = true;
-    if (!m_container)
-        m_container = state::Container::forEngine(qmlEngine(this));
-    acquire();
+    m_container.complete(this);
 }
 
 void RootViewState::acquire()

@@ -4,6 +4,7 @@
 
 #include <dorvo/api/model/company.h>
 #include <dorvo/shell/app_texts.h>
+#include <dorvo/state/qml_container_slot.h>
 #include <dorvo/state/container.h>
 #include <dorvo/state/element.h>
 
@@ -101,14 +102,13 @@ private:
     void updateLockout();
     std::optional<LockoutContent> contentFor(AppTexts *texts, QObject *context) const;
 
-    QPointer<state::Container> m_container;
+    state::QmlContainerSlot m_container{[this] { connectToContainer(); }};
     std::optional<api::UserDetailsDto> m_user;
     QString m_authIssuer;
     QString m_routePath;
     LockoutType m_lockout = LockoutType::none;
     state::Subscription m_userSubscription;
     state::Subscription m_settingsSubscription;
-    bool m_complete = false;
 };
 
 }  // namespace dorvo::shell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <dorvo/state/qml_container_slot.h>
 #include <dorvo/state/container.h>
 #include <dorvo/state/element.h>
 
@@ -57,11 +58,10 @@ private:
     void connectToContainer();
     void show(const QString &themeMode, const QString &language);
 
-    QPointer<state::Container> m_container;
+    state::QmlContainerSlot m_container{[this] { connectToContainer(); }};
     state::Subscription m_settings;
     QString m_themeMode = QStringLiteral("system");
     QString m_language = QStringLiteral("de");
-    bool m_complete = false;
 };
 
 }  // namespace dorvo::shell

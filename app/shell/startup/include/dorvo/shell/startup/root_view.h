@@ -2,6 +2,7 @@
 
 #include <dorvo/shell/app_texts.h>
 #include <dorvo/shell/navigation/scroll_controllers.h>
+#include <dorvo/state/qml_container_slot.h>
 #include <dorvo/state/container.h>
 
 #include <QObject>
@@ -82,14 +83,13 @@ signals:
 private:
     void acquire();
 
-    QPointer<state::Container> m_container;
+    state::QmlContainerSlot m_container{[this] { acquire(); }};
     std::vector<state::Subscription> m_holds;
     QPointer<AppSettings> m_settings;
     QPointer<AppTexts> m_texts;
     std::shared_ptr<TextScaleSource> m_textScale;
     ScrollController *m_primaryScrollController;
     double m_windowWidth = 0;
-    bool m_complete = false;
 };
 
 }  // namespace dorvo::shell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <dorvo/state/qml_container_slot.h>
 #include <dorvo/state/container.h>
 #include <dorvo/state/element.h>
 
@@ -84,7 +85,7 @@ private:
     void setIsOnPremise(bool value);
     void setLinks(const QString &privacy, const QString &terms, const QString &appStore, const QString &playStore);
 
-    QPointer<state::Container> m_container;
+    state::QmlContainerSlot m_container{[this] { connectToContainer(); }};
     state::Subscription m_user;
     state::Subscription m_settings;
     state::Subscription m_config;
@@ -94,7 +95,6 @@ private:
     QString m_termsUrl;
     QString m_appStoreUrl;
     QString m_playStoreUrl;
-    bool m_complete = false;
 };
 
 }  // namespace dorvo::shell
