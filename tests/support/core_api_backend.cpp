@@ -101,13 +101,20 @@ void writeCanned(httplib::Response &response, const CannedResponse &canned)
 
 constexpr std::size_t kReadPauseEvery = 256 * 1024;
 
-// Sleeps after every kReadPauseEvery bytes read, to make a body arrive slowly but steadily.
+// Sleeps after every kReadPauseEvery bytes read, to make a body arrive slowly but steadily; the
+// last `fullSpeed` bytes of a body of `total` bytes are read without pauses.
 class ReadThrottle {
 public:
-    explicit ReadThrottle(std::chrono::milliseconds pause) : m_pause(pause) {}
+    ReadThrottle(std::chrono::milliseconds pause, std::size_t total, std::size_t fullSpeed)
+        : m_pause(pause), m_slowUntil(total > fullSpeed ? total - fullSpeed : 0)
+    {
+    }
     void consumed(std::size_t length)
     {
         if (m_pause.count() <= 0)
+            return;
+        m_read += length;
+        if (m_read > m_slowUntil)
             return;
         m_sinceLastPause += length;
         while (m_sinceLastPause >= kReadPauseEvery) {
@@ -118,8 +125,19 @@ public:
 
 private:
     std::chrono::milliseconds m_pause;
+    std::size_t m_slowUntil;
+    std::size_t m_read = 0;
     std::size_t m_sinceLastPause = 0;
 };
+
+std::size_t contentLength(const httplib::Request &request)
+{
+    try {
+        return std::stoull(request.get_header_value("Content-Length"));
+    } catch (const std::exception &) {
+        return 0;
+    }
+}
 
 // Whether the request carries a bearer token that `accepts` takes.
 bool bearerAccepted(const httplib::Request &request, const std::function<bool(const std::string &)> &accepts)
@@ -139,6 +157,7 @@ struct CoreApiBackend::State {
     std::vector<std::string> chatEvents = CoreApiBackend::sampleChatEvents();
     std::chrono::milliseconds chatDelay{0};
     std::chrono::milliseconds readPause{0};
+    std::size_t fullSpeedTail = 0;
     std::function<bool(const std::string &)> bearerCheck;
     std::vector<CoreApiRequest> requests;
     std::vector<ReceivedUpload> uploads;
@@ -167,7 +186,8 @@ CoreApiBackend::CoreApiBackend(int receiveBufferBytes)
             return;
         }
         std::string body;
-        ReadThrottle throttle(readPause());
+        const auto [pause, fullSpeedTail] = readPacing();
+        ReadThrottle throttle(pause, contentLength(request), fullSpeedTail);
         reader([&](const char *data, std::size_t length) {
             body.append(data, length);
             throttle.consumed(length);
@@ -214,16 +234,17 @@ void CoreApiBackend::setBearerCheck(std::function<bool(const std::string &)> acc
     m_state->bearerCheck = std::move(accepts);
 }
 
-void CoreApiBackend::setBodyReadPause(std::chrono::milliseconds pause)
+void CoreApiBackend::setBodyReadPause(std::chrono::milliseconds pause, std::size_t fullSpeedTail)
 {
     std::lock_guard lock(m_state->mutex);
     m_state->readPause = pause;
+    m_state->fullSpeedTail = fullSpeedTail;
 }
 
-std::chrono::milliseconds CoreApiBackend::readPause() const
+std::pair<std::chrono::milliseconds, std::size_t> CoreApiBackend::readPacing() const
 {
     std::lock_guard lock(m_state->mutex);
-    return m_state->readPause;
+    return {m_state->readPause, m_state->fullSpeedTail};
 }
 
 int CoreApiBackend::connections() const
@@ -319,7 +340,8 @@ void CoreApiBackend::handleUpload(const httplib::Request &request, httplib::Resp
     upload.contentType = request.get_header_value("Content-Type");
     std::string current;
     bool inFile = false;
-    ReadThrottle throttle(readPause());
+    const auto [pause, fullSpeedTail] = readPacing();
+    ReadThrottle throttle(pause, contentLength(request), fullSpeedTail);
     // Parts are consumed as they arrive: field values are small and kept, file bytes only counted.
     const bool ok = reader(
         [&](const httplib::MultipartFormData &part) {

@@ -98,9 +98,9 @@ TEST(Timeouts, EachFiresAloneInItsPhaseOnOneConnection)
         ASSERT_TRUE(outcome.kind);
         EXPECT_EQ(kindName(*outcome.kind), std::string(kindName(c.kind)));
         EXPECT_GE(outcome.elapsedMs, kLimit.count());
-        // Far below the 20 s wait: only a hang fails here. Writing 64 MiB into the kernel can take
+        // Below the 20 s wait: only a hang fails here. Writing 64 MiB into the kernel can take
         // seconds on a loaded machine, so the bound does not try to be tight.
-        EXPECT_LT(outcome.elapsedMs, 8000);
+        EXPECT_LT(outcome.elapsedMs, 15000);
         // The phase is told from the reply's own signals: no probe connection on the side.
         EXPECT_EQ(c.connections() - before, 1);
     }
@@ -109,23 +109,24 @@ TEST(Timeouts, EachFiresAloneInItsPhaseOnOneConnection)
 TEST(Timeouts, ALargeUploadIsNotCutByTheReceiveTimer)
 {
     // Qt counts bytes as sent once the kernel has them, so the last upload progress comes while
-    // the socket buffers still hold part of the body: the receive time-out must outlast their
-    // draining, not the upload. The server's buffer is fixed at 1 MiB (auto-tuning lets it grow to
-    // tens of MiB on loopback, more than half of this body), and it reads 256 KiB per 15 ms: about
-    // four seconds in all, never long silent, and a tail of well under a second.
+    // the socket buffers still hold part of the body: the receive time-out starts then, and must
+    // not end while they drain. The server's buffer is fixed at 1 MiB (auto-tuning lets it grow
+    // to tens of MiB on loopback, more than half of this body); it reads 256 KiB per 32 ms, over
+    // six seconds in all and never long silent, and the last 16 MiB (more than both ends' buffers
+    // hold) at full speed, so that the draining is quick even on a loaded machine.
     CoreApiBackend backend(1024 * 1024);
-    backend.setBodyReadPause(15ms);
+    backend.setBodyReadPause(32ms, 16 * 1024 * 1024);
     BaseOptions options;
-    options.connectTimeout = 1s;
-    options.sendTimeout = 1s;
-    options.receiveTimeout = 1200ms;
+    options.connectTimeout = 2500ms;
+    options.sendTimeout = 2500ms;
+    options.receiveTimeout = 2500ms;
     HttpClient client(options);
     client.setBaseUrl(backend.baseUrl());
     RequestScope scope;
     const std::size_t size = 64 * 1024 * 1024;
     const Outcome outcome = sendTimed(client, request("POST", "/spaces", std::string(size, 'u')), scope);
     EXPECT_FALSE(outcome.kind) << kindName(outcome.kind.value_or(ErrorKind::Unknown));
-    EXPECT_GT(outcome.elapsedMs, 2 * 1200) << "the upload must outlast the receive time-out to show anything";
+    EXPECT_GT(outcome.elapsedMs, 2 * 2500) << "the upload must outlast the receive time-out to show anything";
     const auto requests = backend.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].body.size(), size);

@@ -130,8 +130,9 @@ public:
     void setBearerCheck(std::function<bool(const std::string &token)> accepts);
 
     /// Reads request bodies slowly: a pause of `pause` after every 256 KiB (none by default), so a
-    /// large body takes a while to go through without any long silence.
-    void setBodyReadPause(std::chrono::milliseconds pause);
+    /// large body takes a while to go through without any long silence. The last `fullSpeedTail`
+    /// bytes of a body (by its Content-Length) are read without pauses.
+    void setBodyReadPause(std::chrono::milliseconds pause, std::size_t fullSpeedTail = 0);
     /// TCP connections accepted so far.
     int connections() const;
 
@@ -144,7 +145,7 @@ public:
 
 private:
     struct State;
-    std::chrono::milliseconds readPause() const;
+    std::pair<std::chrono::milliseconds, std::size_t> readPacing() const;
     void handle(const httplib::Request &request, httplib::Response &response, std::string body);
     void handleUpload(const httplib::Request &request, httplib::Response &response,
                       const httplib::ContentReader &reader);
