@@ -25,19 +25,13 @@ AppNavigation::~AppNavigation() = default;
 
 void AppNavigation::setContainer(state::Container *container)
 {
-    if (m_container == container)
-        return;
-    m_container = container;
-    if (m_complete)
-        acquire();
+    if (m_container.set(container))
+        m_container.reattach();
 }
 
 void AppNavigation::componentComplete()
 {
-    m_complete = true;
-    if (!m_container)
-        m_container = state::Container::forEngine(qmlEngine(this));
-    acquire();
+    m_container.complete(this);
 }
 
 void AppNavigation::acquire()
@@ -72,7 +66,7 @@ void AppNavigation::setWindowWidth(double width)
 
 void AppNavigation::pushWidth()
 {
-    if (m_complete && m_container && m_windowWidth > 0)
+    if (m_container.isComplete() && m_container && m_windowWidth > 0)
         m_container->read(routerWindowProvider)->setWidth(m_windowWidth);
 }
 

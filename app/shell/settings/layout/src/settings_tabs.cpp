@@ -44,12 +44,10 @@ SettingsTabsHandle::~SettingsTabsHandle() = default;
 
 void SettingsTabsHandle::setContainer(state::Container *container)
 {
-    if (m_container == container)
+    if (!m_container.set(container))
         return;
-    m_container = container;
     emit containerChanged();
-    if (m_complete)
-        listen();
+    m_container.reattach();
 }
 
 void SettingsTabsHandle::setPage(const QString &page)
@@ -58,16 +56,13 @@ void SettingsTabsHandle::setPage(const QString &page)
         return;
     m_page = page;
     emit pageChanged();
-    if (m_complete)
+    if (m_container.isComplete())
         listen();
 }
 
 void SettingsTabsHandle::componentComplete()
 {
-    m_complete = true;
-    if (!m_container)
-        m_container = state::Container::forEngine(qmlEngine(this));
-    listen();
+    m_container.complete(this);
 }
 
 void SettingsTabsHandle::listen()

@@ -20,6 +20,7 @@ public:
     Container *get() const { return m_container; }
     operator Container *() const { return m_container; }
     Container *operator->() const { return m_container; }
+    bool isComplete() const { return m_complete; }
 
     /// Takes `container`; false when it is the one already held (nothing to tell anyone).
     bool set(Container *container)

@@ -3,6 +3,7 @@
 #include "dorvo/shell/routing/app_router.h"
 
 #include <dorvo/state/container.h>
+#include <dorvo/state/qml_container_slot.h>
 
 #include <QObject>
 #include <QPointer>
@@ -74,11 +75,10 @@ private:
     void acquire();
     void pushWidth();
 
-    QPointer<state::Container> m_container;
+    state::QmlContainerSlot m_container{[this] { acquire(); }};
     std::shared_ptr<router::Router> m_router;
     std::shared_ptr<NavigatorKey> m_key;
     double m_windowWidth = 0.0;
-    bool m_complete = false;
 };
 
 }  // namespace dorvo::shell

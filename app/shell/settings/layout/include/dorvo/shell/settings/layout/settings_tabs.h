@@ -5,6 +5,7 @@
 #include <dorvo/shell/app_texts.h>
 #include <dorvo/shell/routing/app_routes.h>
 #include <dorvo/state/container.h>
+#include <dorvo/state/qml_container_slot.h>
 #include <dorvo/state/element.h>
 #include <dorvo/state/family.h>
 #include <dorvo/state/notifier.h>
@@ -137,12 +138,11 @@ private:
     void listen();
     void show(std::optional<SettingsTabs> tabs);
 
-    QPointer<state::Container> m_container;
+    state::QmlContainerSlot m_container{[this] { listen(); }};
     state::Subscription m_subscription;
     QString m_page;
     std::optional<SettingsTabs> m_tabs;
     int m_generation = 0;
-    bool m_complete = false;
 };
 
 }  // namespace dorvo::shell
