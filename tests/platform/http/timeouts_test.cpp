@@ -110,12 +110,13 @@ TEST(Timeouts, ALargeUploadIsNotCutByTheReceiveTimer)
 {
     // Qt counts bytes as sent once the kernel has them, so the last upload progress comes while
     // the socket buffers still hold part of the body: the receive time-out starts then, and must
-    // not end while they drain. The server's buffer is fixed at 1 MiB (auto-tuning lets it grow
-    // to tens of MiB on loopback, more than half of this body); it reads 256 KiB per 32 ms, over
-    // six seconds in all and never long silent, and the last 16 MiB (more than both ends' buffers
-    // hold) at full speed, so that the draining is quick even on a loaded machine.
-    CoreApiBackend backend(1024 * 1024);
-    backend.setBodyReadPause(32ms, 16 * 1024 * 1024);
+    // not end while they drain. The server's buffer is fixed at 512 KiB (auto-tuning lets it grow
+    // to tens of MiB on loopback); it reads 256 KiB per 90 ms, over five seconds for the first
+    // 16 MiB and never long silent, then the last 8 MiB (more than both ends' buffers hold) at
+    // full speed. The body stays small because the stand-in copies it before it answers, which
+    // counts against the receive time-out and is slow on a loaded machine.
+    CoreApiBackend backend(512 * 1024);
+    backend.setBodyReadPause(90ms, 8 * 1024 * 1024);
     BaseOptions options;
     options.connectTimeout = 2500ms;
     options.sendTimeout = 2500ms;
@@ -123,7 +124,7 @@ TEST(Timeouts, ALargeUploadIsNotCutByTheReceiveTimer)
     HttpClient client(options);
     client.setBaseUrl(backend.baseUrl());
     RequestScope scope;
-    const std::size_t size = 64 * 1024 * 1024;
+    const std::size_t size = 24 * 1024 * 1024;
     const Outcome outcome = sendTimed(client, request("POST", "/spaces", std::string(size, 'u')), scope);
     EXPECT_FALSE(outcome.kind) << kindName(outcome.kind.value_or(ErrorKind::Unknown));
     EXPECT_GT(outcome.elapsedMs, 2 * 2500) << "the upload must outlast the receive time-out to show anything";
