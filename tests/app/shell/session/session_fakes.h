@@ -191,4 +191,23 @@ private:
     bool m_waiting = false;
 };
 
+/// Forwards to a fake the fixture keeps, so the test still sees it after the provider let go.
+class ForwardingUserManager final : public oidc::UserManager {
+public:
+    explicit ForwardingUserManager(std::shared_ptr<FakeUserManager> fake) : m_fake(std::move(fake)) {}
+    QCoro::Task<void> initialize() override { return m_fake->initialize(); }
+    std::optional<oidc::OidcUser> currentUser() const override { return m_fake->currentUser(); }
+    QCoro::Task<std::optional<oidc::OidcUser>> signIn(std::optional<QString> hint, std::optional<QString> location) override
+    {
+        return m_fake->signIn(hint, location);
+    }
+    QCoro::Task<std::optional<oidc::OidcUser>> refresh() override { return m_fake->refresh(); }
+    QCoro::Task<void> endSession(QString hint) override { return m_fake->endSession(hint); }
+    QCoro::Task<void> forgetUser() override { return m_fake->forgetUser(); }
+    void dispose() override { m_fake->dispose(); }
+
+private:
+    std::shared_ptr<FakeUserManager> m_fake;
+};
+
 }  // namespace dorvo::shell::fakes

@@ -5,6 +5,7 @@
 #include "session_fakes.h"
 
 #include <dorvo/api.h>
+#include <dorvo/shell/api_clients.h>
 #include <dorvo/shell/app_settings.h>
 #include <dorvo/shell/app_state.h>
 #include <dorvo/shell/current_user.h>
@@ -59,24 +60,21 @@ inline test::CannedResponse ok(std::string body)
     return response;
 }
 
-/// Forwards to a fake the fixture keeps, so the test still sees it after the provider let go.
-class ForwardingUserManager final : public oidc::UserManager {
-public:
-    explicit ForwardingUserManager(std::shared_ptr<fakes::FakeUserManager> fake) : m_fake(std::move(fake)) {}
-    QCoro::Task<void> initialize() override { return m_fake->initialize(); }
-    std::optional<oidc::OidcUser> currentUser() const override { return m_fake->currentUser(); }
-    QCoro::Task<std::optional<oidc::OidcUser>> signIn(std::optional<QString> hint, std::optional<QString> location) override
-    {
-        return m_fake->signIn(hint, location);
-    }
-    QCoro::Task<std::optional<oidc::OidcUser>> refresh() override { return m_fake->refresh(); }
-    QCoro::Task<void> endSession(QString hint) override { return m_fake->endSession(hint); }
-    QCoro::Task<void> forgetUser() override { return m_fake->forgetUser(); }
-    void dispose() override { m_fake->dispose(); }
+using fakes::ForwardingUserManager;
 
-private:
-    std::shared_ptr<fakes::FakeUserManager> m_fake;
-};
+/// The session's API client, once the user agent it needs has arrived; null if it never does.
+inline std::shared_ptr<api::ApiClient> readyApiClient(state::Container &container)
+{
+    std::shared_ptr<api::ApiClient> client;
+    test::waitUntil([&] {
+        try {
+            client = container.read(apiClientProvider);
+        } catch (const api::UserAgentNotReady &) {
+        }
+        return client != nullptr;
+    });
+    return client;
+}
 
 /// The session over the stand-in core API and fake identity clients: settings in memory (the API
 /// base URL points at the backend), a token store in memory, a fixed clock the test moves, a

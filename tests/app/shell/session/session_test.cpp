@@ -675,14 +675,8 @@ TEST(ConnectionErrorTest, AnUnreachableServerIsStoredByTheApiClient)
     unavailable.status = 503;
     unavailable.contentType.clear();
     f.backend.setResponse("GET", "/users/me", unavailable);
-    std::shared_ptr<api::ApiClient> client;
-    ASSERT_TRUE(test::waitUntil([&] {
-        try {
-            client = f.container.read(apiClientProvider);
-        } catch (const api::UserAgentNotReady &) {
-        }
-        return client != nullptr;
-    }));
+    const std::shared_ptr<api::ApiClient> client = test_session::readyApiClient(f.container);
+    ASSERT_TRUE(client);
     http::RequestScope scope;
     EXPECT_ANY_THROW(test::runTask(api::createUsersApi(*client).getMe(scope)));
     ConnectionErrorNotifier *errors = f.container.read(connectionErrorProvider);
@@ -697,14 +691,8 @@ TEST(ConnectionErrorTest, AnUnauthenticatedAnswerSignsOut)
     unauthenticated.status = 401;
     unauthenticated.contentType.clear();
     f.backend.setResponse("GET", "/users/me", unauthenticated);
-    std::shared_ptr<api::ApiClient> client;
-    ASSERT_TRUE(test::waitUntil([&] {
-        try {
-            client = f.container.read(apiClientProvider);
-        } catch (const api::UserAgentNotReady &) {
-        }
-        return client != nullptr;
-    }));
+    const std::shared_ptr<api::ApiClient> client = test_session::readyApiClient(f.container);
+    ASSERT_TRUE(client);
     http::RequestScope scope;
     EXPECT_ANY_THROW(test::runTask(api::createUsersApi(*client).getMe(scope)));
     ASSERT_TRUE(test::waitUntil([&] { return f.manager().calls.contains(QStringLiteral("forgetUser")); }));
@@ -739,14 +727,7 @@ TEST(UpdateMyNameTest, ResultsAndTheSessionsDetails)
     };
     auto hold = f.container.hold(currentUserDetailsProvider);
     auto client = f.container.hold(apiClientProvider);
-    // The session's client exists once the user agent has arrived.
-    ASSERT_TRUE(test::waitUntil([&] {
-        try {
-            return f.container.read(apiClientProvider) != nullptr;
-        } catch (const api::UserAgentNotReady &) {
-            return false;
-        }
-    }));
+    ASSERT_TRUE(test_session::readyApiClient(f.container));
     for (const Case &c : cases) {
         f.backend.setResponse("PUT", "/users/me/name", c.response);
         CurrentUserDetailsNotifier *details = f.container.read(currentUserDetailsProvider);
