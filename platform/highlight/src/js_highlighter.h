@@ -1,0 +1,55 @@
+#pragma once
+
+#include "dorvo/highlight/highlight_span.h"
+
+#include <QJSEngine>
+#include <QJSValue>
+#include <QMutex>
+
+#include <memory>
+
+namespace dorvo::highlight::detail {
+
+/// Lets another thread stop the script engine's current call (the owner's end while a snippet
+/// is being highlighted). The engine registers itself while it exists.
+class EngineInterrupter {
+public:
+    /// Stops the registered engine's running call and every later one.
+    void interrupt();
+    /// Registers (or, with null, unregisters) the engine; a registration after interrupt()
+    /// stops the engine at once.
+    void attach(QJSEngine *engine);
+
+private:
+    QMutex m_mutex;
+    QJSEngine *m_engine = nullptr;
+    bool m_interrupted = false;
+};
+
+/// highlight.js in a script engine of its own; all calls on the thread that created it.
+class JsHighlighter {
+public:
+    /// The module that holds the highlighter, in App's resources.
+    static QString modulePath();
+
+    explicit JsHighlighter(std::shared_ptr<EngineInterrupter> interrupter);
+    ~JsHighlighter();
+    JsHighlighter(const JsHighlighter &) = delete;
+    JsHighlighter &operator=(const JsHighlighter &) = delete;
+
+    /// Creates the engine and loads highlight.js; false with `error` set when that fails.
+    bool load(QString *error);
+    /// Highlights `code` as `language`, which must be one of the highlighted languages.
+    HighlightResult highlight(const QString &language, const QString &code);
+    /// Compiles the grammar of `language` ahead of its first snippet.
+    void warm(const QString &language);
+
+private:
+    QJSValue call(const char *function, const QJSValueList &arguments);
+
+    std::shared_ptr<EngineInterrupter> m_interrupter;
+    std::unique_ptr<QJSEngine> m_engine;
+    QJSValue m_hljs;
+};
+
+}  // namespace dorvo::highlight::detail
