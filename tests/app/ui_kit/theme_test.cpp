@@ -150,8 +150,7 @@ TEST(Theme, PortalValues)
 // a fallback that happens to be there.
 TEST(Theme, CodeFontIsInstalledAndMonospace)
 {
-    FakeScheme scheme;
-    Theme theme(&scheme, nullptr);
+    Theme theme(new FakeScheme, nullptr);
     EXPECT_EQ(theme.codeFontFamily(), QStringLiteral("JetBrains Mono"));
     const QFontInfo info(QFont(theme.codeFontFamily()));
     EXPECT_EQ(info.family(), QStringLiteral("JetBrains Mono"));
