@@ -57,7 +57,15 @@ void HighlightWorker::run(quint64 request, const QString &language, const QStrin
         report(request, HighlightResult::failure(m_loadError));
         return;
     }
+    m_interrupter->begin(request);
+    // Checked again now that a cancellation can reach the engine: one that came in between
+    // found no call to stop.
+    if (cancelled->load()) {
+        m_interrupter->end();
+        return;
+    }
     HighlightResult result = m_js->highlight(language, code);
+    m_interrupter->end();
     if (!cancelled->load())
         report(request, result);
 }

@@ -87,6 +87,8 @@ void Highlighter::cancel(quint64 request)
     it->cancelled->store(true);
     disconnect(it->contextGone);
     m_pending.erase(it);
+    // A snippet that is being highlighted right now stops there: nobody waits for it.
+    m_interrupter->interruptRequest(request);
 }
 
 void Highlighter::deliver(quint64 request, const HighlightResult &result)

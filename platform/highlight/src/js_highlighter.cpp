@@ -14,6 +14,27 @@ void EngineInterrupter::interrupt()
         m_engine->setInterrupted(true);
 }
 
+void EngineInterrupter::interruptRequest(quint64 request)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_engine && request != 0 && request == m_running)
+        m_engine->setInterrupted(true);
+}
+
+void EngineInterrupter::begin(quint64 request)
+{
+    QMutexLocker lock(&m_mutex);
+    m_running = request;
+}
+
+void EngineInterrupter::end()
+{
+    QMutexLocker lock(&m_mutex);
+    m_running = 0;
+    if (m_engine)
+        m_engine->setInterrupted(m_interrupted);
+}
+
 void EngineInterrupter::attach(QJSEngine *engine)
 {
     QMutexLocker lock(&m_mutex);

@@ -10,20 +10,29 @@
 
 namespace dorvo::highlight::detail {
 
-/// Lets another thread stop the script engine's current call (the owner's end while a snippet
-/// is being highlighted). The engine registers itself while it exists.
+/// Lets another thread stop the script engine's current call: the highlighter's end stops it
+/// for good, a cancelled request stops the call that highlights it. The engine registers itself
+/// while it exists.
 class EngineInterrupter {
 public:
     /// Stops the registered engine's running call and every later one.
     void interrupt();
+    /// Stops the running call if it highlights `request`.
+    void interruptRequest(quint64 request);
     /// Registers (or, with null, unregisters) the engine; a registration after interrupt()
     /// stops the engine at once.
     void attach(QJSEngine *engine);
+    /// The engine's thread starts highlighting `request`.
+    void begin(quint64 request);
+    /// The engine's thread is done with its request; the engine runs again unless it was
+    /// stopped for good.
+    void end();
 
 private:
     QMutex m_mutex;
     QJSEngine *m_engine = nullptr;
     bool m_interrupted = false;
+    quint64 m_running = 0;
 };
 
 /// highlight.js in a script engine of its own; all calls on the thread that created it.

@@ -144,6 +144,28 @@ TEST(Highlighter, EndWhileBusyCallsNobody)
     EXPECT_LT(endMs, 60'000);
 }
 
+// Cancelling the snippet that is being highlighted stops the engine there (the large script
+// takes minutes to highlight), and the engine highlights the next snippet as usual.
+TEST(Highlighter, CancellingTheRunningSnippetFreesTheEngine)
+{
+    Highlighter highlighter;
+    highlighter.load();
+    ASSERT_TRUE(waitForState(highlighter, Highlighter::State::Ready, 120s));
+
+    int calls = 0;
+    {
+        QObject asker;
+        highlighter.highlight(QStringLiteral("javascript"), largeScript(), &asker, [&](const HighlightResult &) { ++calls; });
+        QThread::msleep(300);
+    }  // the asker goes: its request is cancelled
+    const std::optional<HighlightResult> next =
+        highlightAndWait(highlighter, QStringLiteral("kotlin"), QStringLiteral("val x = 1"), 60s);
+    ASSERT_TRUE(next.has_value()) << "the engine was still busy with the cancelled snippet";
+    EXPECT_TRUE(next->ok) << next->error.toStdString();
+    EXPECT_FALSE(next->spans.isEmpty());
+    EXPECT_EQ(calls, 0);
+}
+
 // Ending the highlighter while it is still loading is no different.
 TEST(Highlighter, EndWhileLoadingCallsNobody)
 {

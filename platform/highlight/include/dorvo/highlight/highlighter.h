@@ -50,9 +50,11 @@ public:
     /// Highlights `code` as `language` (a fence's language: trimmed and lower-cased here). A
     /// language that is not one of the highlighted languages fails without reaching the script.
     /// `done` runs once, later (never inside this call), on `context`'s thread, unless `context`
-    /// is destroyed or the request cancelled first. Returns the request's id (never 0).
+    /// is destroyed or the request cancelled first. Returns the request's id (never 0). Without
+    /// a context or a callback nothing is done. Call on the highlighter's thread.
     quint64 highlight(const QString &language, const QString &code, QObject *context, Callback done);
-    /// Drops a request: its callback will not run. Unknown or finished ids are ignored.
+    /// Drops a request: its callback will not run, and the engine stops highlighting it if it
+    /// is doing so now. Unknown or finished ids are ignored. (The asker's destruction does this.)
     void cancel(quint64 request);
     /// Requests whose callback is still to run.
     int pendingRequests() const { return int(m_pending.size()); }
