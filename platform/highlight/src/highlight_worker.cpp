@@ -27,7 +27,8 @@ void HighlightWorker::load()
     Highlighter *owner = m_owner;
     if (!loaded) {
         m_loadError = error;
-        qCWarning(lcHighlight).noquote() << error;
+        if (!m_interrupter->stopped())
+            qCWarning(lcHighlight).noquote() << error;
         QMetaObject::invokeMethod(owner, [owner] { owner->setState(Highlighter::State::Failed); }, Qt::QueuedConnection);
         return;
     }

@@ -14,6 +14,12 @@ void EngineInterrupter::interrupt()
         m_engine->setInterrupted(true);
 }
 
+bool EngineInterrupter::stopped()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_interrupted;
+}
+
 void EngineInterrupter::interruptRequest(quint64 request)
 {
     QMutexLocker lock(&m_mutex);

@@ -17,6 +17,8 @@ class EngineInterrupter {
 public:
     /// Stops the registered engine's running call and every later one.
     void interrupt();
+    /// Whether interrupt() was called (the highlighter is ending).
+    bool stopped();
     /// Stops the running call if it highlights `request`.
     void interruptRequest(quint64 request);
     /// Registers (or, with null, unregisters) the engine; a registration after interrupt()
