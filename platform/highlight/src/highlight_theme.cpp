@@ -19,6 +19,9 @@ struct Entry {
 // entity.name.type, title.function = entity.name.function, attr = entity.other.attribute-name,
 // subst = meta.template.expression (so the expression inside a template string is not string
 // coloured), and so on. Scopes without an entry (operator, punctuation) keep the foreground.
+// highlight.js's "attr" is an attribute name in HTML but a key in JSON, YAML and object literals;
+// Light+ colours these differently, and keys take its JSON key colour, as keys are the more
+// common case in answers.
 // clang-format off
 const Entry kDarkPlus[] = {
     {u"keyword", 0xFF569CD6, false, false, false},
@@ -96,7 +99,7 @@ const Entry kLightPlus[] = {
     {u"meta.string", 0xFFA31515, false, false, false},
     {u"tag", 0xFF800000, false, false, false},
     {u"name", 0xFF800000, false, false, false},
-    {u"attr", 0xFFE50000, false, false, false},
+    {u"attr", 0xFF0451A5, false, false, false},
     {u"attribute", 0xFFE50000, false, false, false},
     {u"selector-tag", 0xFF800000, false, false, false},
     {u"selector-id", 0xFF800000, false, false, false},
