@@ -9,8 +9,9 @@ Q_LOGGING_CATEGORY(lcHighlight, "dorvo.highlight")
 
 namespace dorvo::highlight::detail {
 
-HighlightWorker::HighlightWorker(Highlighter *owner, std::shared_ptr<EngineInterrupter> interrupter)
+HighlightWorker::HighlightWorker(Highlighter *owner, QString modulePath, std::shared_ptr<EngineInterrupter> interrupter)
     : m_owner(owner)
+    , m_modulePath(std::move(modulePath))
     , m_interrupter(std::move(interrupter))
 {
 }
@@ -21,7 +22,7 @@ void HighlightWorker::load()
 {
     if (m_js || !m_loadError.isEmpty())
         return;
-    auto js = std::make_unique<JsHighlighter>(m_interrupter);
+    auto js = std::make_unique<JsHighlighter>(m_modulePath, m_interrupter);
     QString error;
     const bool loaded = js->load(&error);
     Highlighter *owner = m_owner;

@@ -17,7 +17,7 @@ class HighlightWorker : public QObject {
     Q_OBJECT
 
 public:
-    HighlightWorker(Highlighter *owner, std::shared_ptr<EngineInterrupter> interrupter);
+    HighlightWorker(Highlighter *owner, QString modulePath, std::shared_ptr<EngineInterrupter> interrupter);
     ~HighlightWorker() override;
 
     /// Loads highlight.js unless that happened already, then warms the grammars one by one.
@@ -33,6 +33,7 @@ private:
     void report(quint64 request, const HighlightResult &result);
 
     Highlighter *m_owner;
+    QString m_modulePath;
     std::shared_ptr<EngineInterrupter> m_interrupter;
     std::unique_ptr<JsHighlighter> m_js;
     QString m_loadError;

@@ -6,12 +6,22 @@
 
 namespace dorvo::highlight {
 
+QString Highlighter::defaultModulePath()
+{
+    return QStringLiteral(":/Dorvo/Highlight/highlight.mjs");
+}
+
 Highlighter::Highlighter(QObject *parent)
+    : Highlighter(defaultModulePath(), parent)
+{
+}
+
+Highlighter::Highlighter(const QString &modulePath, QObject *parent)
     : QObject(parent)
     , m_interrupter(std::make_shared<detail::EngineInterrupter>())
 {
     m_thread.setObjectName(QStringLiteral("highlighter"));
-    m_worker = new detail::HighlightWorker(this, m_interrupter);
+    m_worker = new detail::HighlightWorker(this, modulePath, m_interrupter);
     m_worker->moveToThread(&m_thread);
 }
 

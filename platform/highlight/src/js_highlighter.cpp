@@ -49,13 +49,9 @@ void EngineInterrupter::attach(QJSEngine *engine)
         m_engine->setInterrupted(true);
 }
 
-QString JsHighlighter::modulePath()
-{
-    return QStringLiteral(":/Dorvo/Highlight/highlight.mjs");
-}
-
-JsHighlighter::JsHighlighter(std::shared_ptr<EngineInterrupter> interrupter)
-    : m_interrupter(std::move(interrupter))
+JsHighlighter::JsHighlighter(QString modulePath, std::shared_ptr<EngineInterrupter> interrupter)
+    : m_modulePath(std::move(modulePath))
+    , m_interrupter(std::move(interrupter))
 {
 }
 
@@ -73,7 +69,7 @@ bool JsHighlighter::load(QString *error)
     // report itself would fail.
     m_engine->installExtensions(QJSEngine::ConsoleExtension);
     m_engine->globalObject().setProperty(QStringLiteral("globalThis"), m_engine->globalObject());
-    const QJSValue module = m_engine->importModule(modulePath());
+    const QJSValue module = m_engine->importModule(m_modulePath);
     if (module.isError()) {
         *error = QStringLiteral("loading the highlighter failed: ") + module.toString();
         return false;

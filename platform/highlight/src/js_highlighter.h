@@ -40,10 +40,9 @@ private:
 /// highlight.js in a script engine of its own; all calls on the thread that created it.
 class JsHighlighter {
 public:
-    /// The module that holds the highlighter, in App's resources.
-    static QString modulePath();
-
-    explicit JsHighlighter(std::shared_ptr<EngineInterrupter> interrupter);
+    /// Loads the module at `modulePath` (a resource or file path) into an engine that
+    /// `interrupter` can stop.
+    JsHighlighter(QString modulePath, std::shared_ptr<EngineInterrupter> interrupter);
     ~JsHighlighter();
     JsHighlighter(const JsHighlighter &) = delete;
     JsHighlighter &operator=(const JsHighlighter &) = delete;
@@ -58,6 +57,7 @@ public:
 private:
     QJSValue call(const char *function, const QJSValueList &arguments);
 
+    QString m_modulePath;
     std::shared_ptr<EngineInterrupter> m_interrupter;
     std::unique_ptr<QJSEngine> m_engine;
     QJSValue m_hljs;

@@ -3,6 +3,8 @@
 #include "dorvo/highlight/highlighter.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QEventLoop>
 #include <QSignalSpy>
 #include <QThread>
@@ -80,6 +82,41 @@ TEST(Highlighter, LoadsOnceAndHighlightsAfterwards)
     EXPECT_TRUE(empty->ok);
     EXPECT_TRUE(empty->spans.isEmpty());
     EXPECT_EQ(states.size(), 2);
+}
+
+// A script that cannot be loaded fails every request with the reason instead of leaving it
+// unanswered, and the highlighter says it failed. Loading is tried once.
+TEST(Highlighter, ALoadFailureFailsEveryRequest)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char *name;
+        const char *content;  // none: the file does not exist
+    } cases[] = {
+        {"missing.mjs", nullptr},
+        {"broken.mjs", "export default {;"},
+        {"empty.mjs", "export default 1;"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        if (c.content) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        Highlighter highlighter(path);
+        QSignalSpy states(&highlighter, &Highlighter::stateChanged);
+        for (int i = 0; i < 2; ++i) {
+            const std::optional<HighlightResult> result = highlightAndWait(highlighter, QStringLiteral("go"), QStringLiteral("package main"));
+            ASSERT_TRUE(result.has_value());
+            EXPECT_FALSE(result->ok);
+            EXPECT_TRUE(result->error.contains(QStringLiteral("highlighter"))) << result->error.toStdString();
+        }
+        EXPECT_TRUE(waitForState(highlighter, Highlighter::State::Failed, 10s));
+        EXPECT_EQ(states.size(), 2);
+    }
 }
 
 // The callback never runs inside highlight(), even for a refused language.

@@ -33,8 +33,13 @@ public:
     /// What a request calls with its result.
     using Callback = std::function<void(const HighlightResult &)>;
 
+    /// The script in App's resources: highlight.js, built by tools/highlight_bundle.
+    static QString defaultModulePath();
+
     /// A highlighter that loads on its first request or on load().
     explicit Highlighter(QObject *parent = nullptr);
+    /// A highlighter of another script module with highlight.js as its default export (tests).
+    explicit Highlighter(const QString &modulePath, QObject *parent = nullptr);
     /// Stops the snippet being highlighted, drops the waiting ones without calling anyone, and
     /// ends the thread.
     ~Highlighter() override;
