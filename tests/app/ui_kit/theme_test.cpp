@@ -3,6 +3,8 @@
 #include <dorvo/ui_kit/theme.h>
 #include <dorvo/ui_kit/theme_tokens.h>
 
+#include <QFontInfo>
+
 #include <gtest/gtest.h>
 
 using namespace dorvo::ui_kit;
@@ -142,4 +144,15 @@ TEST(Theme, PortalValues)
     EXPECT_EQ(PortalColorSchemeSource::fromPortalValue(1), std::optional<bool>(true));
     EXPECT_EQ(PortalColorSchemeSource::fromPortalValue(2), std::optional<bool>(false));
     EXPECT_EQ(PortalColorSchemeSource::fromPortalValue(0), std::nullopt);
+}
+
+// Code blocks get a monospace font that is really installed (Debian fonts-jetbrains-mono), not
+// a fallback that happens to be there.
+TEST(Theme, CodeFontIsInstalledAndMonospace)
+{
+    Theme theme(new FakeScheme, nullptr);
+    EXPECT_EQ(theme.codeFontFamily(), QStringLiteral("JetBrains Mono"));
+    const QFontInfo info(QFont(theme.codeFontFamily()));
+    EXPECT_EQ(info.family(), QStringLiteral("JetBrains Mono"));
+    EXPECT_TRUE(info.fixedPitch());
 }

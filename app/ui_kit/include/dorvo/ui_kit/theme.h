@@ -30,6 +30,8 @@ class Theme : public QObject {
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
     /// The font family of every text ("Inter").
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
+    /// The monospace font family of code ("JetBrains Mono").
+    Q_PROPERTY(QString codeFontFamily READ codeFontFamily CONSTANT)
     /// Duration of a theme change in ms.
     Q_PROPERTY(int changeDurationMs READ changeDurationMs CONSTANT)
 
@@ -55,6 +57,8 @@ public:
     bool dark() const { return m_dark; }
     /// "Inter".
     QString fontFamily() const { return QString::fromLatin1(kFontFamily); }
+    /// "JetBrains Mono" (from the system, Debian fonts-jetbrains-mono, like Inter).
+    QString codeFontFamily() const { return QStringLiteral("JetBrains Mono"); }
     /// 200.
     int changeDurationMs() const { return 200; }
 

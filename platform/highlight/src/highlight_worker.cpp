@@ -1,0 +1,87 @@
+#include "highlight_worker.h"
+
+#include "dorvo/highlight/languages.h"
+
+#include <QLoggingCategory>
+#include <QThread>
+
+Q_LOGGING_CATEGORY(lcHighlight, "dorvo.highlight")
+
+namespace dorvo::highlight::detail {
+
+HighlightWorker::HighlightWorker(Highlighter *owner, QString modulePath, std::shared_ptr<EngineInterrupter> interrupter)
+    : m_owner(owner)
+    , m_modulePath(std::move(modulePath))
+    , m_interrupter(std::move(interrupter))
+{
+}
+
+HighlightWorker::~HighlightWorker() = default;
+
+void HighlightWorker::load()
+{
+    if (m_js || !m_loadError.isEmpty())
+        return;
+    auto js = std::make_unique<JsHighlighter>(m_modulePath, m_interrupter);
+    QString error;
+    const bool loaded = js->load(&error);
+    Highlighter *owner = m_owner;
+    if (!loaded) {
+        m_loadError = error;
+        if (!m_interrupter->stopped())
+            qCWarning(lcHighlight).noquote() << error;
+        QMetaObject::invokeMethod(owner, [owner] { owner->setState(Highlighter::State::Failed); }, Qt::QueuedConnection);
+        return;
+    }
+    m_js = std::move(js);
+    QMetaObject::invokeMethod(owner, [owner] { owner->setState(Highlighter::State::Ready); }, Qt::QueuedConnection);
+    // Queued behind the requests that are already waiting, and one grammar at a time, so a
+    // snippet never waits for all of them.
+    QMetaObject::invokeMethod(this, &HighlightWorker::warmNext, Qt::QueuedConnection);
+}
+
+void HighlightWorker::warmNext()
+{
+    const QStringList &languages = highlightedLanguages();
+    if (!m_js || m_warmed >= languages.size())
+        return;
+    m_js->warm(languages[m_warmed++]);
+    QMetaObject::invokeMethod(this, &HighlightWorker::warmNext, Qt::QueuedConnection);
+}
+
+void HighlightWorker::run(quint64 request, const QString &language, const QString &code,
+                          const std::shared_ptr<std::atomic_bool> &cancelled)
+{
+    if (cancelled->load())
+        return;
+    load();
+    if (!m_js) {
+        report(request, HighlightResult::failure(m_loadError));
+        return;
+    }
+    m_interrupter->begin(request);
+    // Checked again now that a cancellation can reach the engine: one that came in between
+    // found no call to stop.
+    if (cancelled->load()) {
+        m_interrupter->end();
+        return;
+    }
+    HighlightResult result = m_js->highlight(language, code);
+    m_interrupter->end();
+    if (!cancelled->load())
+        report(request, result);
+}
+
+void HighlightWorker::report(quint64 request, const HighlightResult &result)
+{
+    Highlighter *owner = m_owner;
+    QMetaObject::invokeMethod(owner, [owner, request, result] { owner->deliver(request, result); }, Qt::QueuedConnection);
+}
+
+void HighlightWorker::shutdown()
+{
+    m_js.reset();
+    thread()->quit();
+}
+
+}  // namespace dorvo::highlight::detail

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "dorvo/highlight/highlighter.h"
+#include "js_highlighter.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <memory>
+
+namespace dorvo::highlight::detail {
+
+/// The part of the highlighter that lives on its thread: owns the script engine, answers
+/// requests in order and reports to the highlighter through its event queue. The highlighter
+/// outlives it (it ends the thread before it goes), so posting to it is safe.
+class HighlightWorker : public QObject {
+    Q_OBJECT
+
+public:
+    HighlightWorker(Highlighter *owner, QString modulePath, std::shared_ptr<EngineInterrupter> interrupter);
+    ~HighlightWorker() override;
+
+    /// Loads highlight.js unless that happened already, then warms the grammars one by one.
+    void load();
+    /// Highlights a snippet unless the request was cancelled meanwhile.
+    void run(quint64 request, const QString &language, const QString &code,
+             const std::shared_ptr<std::atomic_bool> &cancelled);
+    /// Drops the engine on its own thread and ends the thread.
+    void shutdown();
+
+private:
+    void warmNext();
+    void report(quint64 request, const HighlightResult &result);
+
+    Highlighter *m_owner;
+    QString m_modulePath;
+    std::shared_ptr<EngineInterrupter> m_interrupter;
+    std::unique_ptr<JsHighlighter> m_js;
+    QString m_loadError;
+    int m_warmed = 0;
+};
+
+}  // namespace dorvo::highlight::detail
