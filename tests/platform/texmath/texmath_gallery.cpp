@@ -1,9 +1,10 @@
 // Draws the sample formulas into one PNG per theme for looking at them, and measures the engine:
 //
-//   texmath_gallery --out <dir> [--measure <formulas>]
+//   texmath_gallery --out <dir> [--em <px>] [--measure <formulas>] [--script <file>]
 //
 // writes <dir>/texmath-light.png and <dir>/texmath-dark.png; --measure also prints the loading
-// time and memory of the engine and the time and memory per formula.
+// time and memory of the engine and the time and memory per formula (--script <file> measures
+// another build of the typesetter script).
 
 #include <dorvo/texmath/tex_math_image.h>
 #include <dorvo/texmath/tex_math_renderer.h>
@@ -54,9 +55,8 @@ const std::vector<Sample> samples = {
     {QStringLiteral("\\frac{"), false},
 };
 
-QImage sheet(TexMathRenderer &renderer, const QColor &ink, const QColor &paper)
+QImage sheet(TexMathRenderer &renderer, const QColor &ink, const QColor &paper, qreal pxPerEm)
 {
-    constexpr qreal pxPerEm = 32;
     constexpr int margin = 16;
     struct Row {
         QString label;
@@ -123,13 +123,14 @@ long residentKiB()
     return -1;
 }
 
-void measure(int count)
+void measure(int count, const QString &script)
 {
     QTextStream out(stdout);
     TexMathRenderer::Options options;
     options.cacheBytes = 1;  // nothing kept: every formula is typeset, and the cache holds no memory
     options.recycleAfter = 1000000;
     options.idleUnload = std::chrono::hours(1);
+    options.scriptPath = script;
     TexMathRenderer renderer(options);
 
     const long before = residentKiB();
@@ -171,17 +172,23 @@ int main(int argc, char **argv)
     const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder for the PNGs."), QStringLiteral("dir"));
     const QCommandLineOption measureOption(QStringLiteral("measure"), QStringLiteral("Measure with this many formulas."),
                                            QStringLiteral("formulas"));
-    parser.addOptions({outOption, measureOption});
+    const QCommandLineOption scriptOption(QStringLiteral("script"),
+                                          QStringLiteral("Measure this typesetter script instead of the built-in one."),
+                                          QStringLiteral("file"));
+    const QCommandLineOption emOption(QStringLiteral("em"), QStringLiteral("Pixels per em of the pictures."),
+                                      QStringLiteral("px"), QStringLiteral("32"));
+    parser.addOptions({outOption, measureOption, scriptOption, emOption});
     parser.process(app);
 
     if (parser.isSet(measureOption))
-        measure(parser.value(measureOption).toInt());
+        measure(parser.value(measureOption).toInt(), parser.value(scriptOption));
     if (parser.isSet(outOption)) {
         TexMathRenderer renderer;
+        const qreal em = parser.value(emOption).toDouble();
         const QDir dir(parser.value(outOption));
         dir.mkpath(QStringLiteral("."));
-        sheet(renderer, QColor(0x21, 0x23, 0x24), Qt::white).save(dir.filePath(QStringLiteral("texmath-light.png")));
-        sheet(renderer, QColor(0xe8, 0xe8, 0xe8), QColor(0x1e, 0x1f, 0x22)).save(dir.filePath(QStringLiteral("texmath-dark.png")));
+        sheet(renderer, QColor(0x21, 0x23, 0x24), Qt::white, em).save(dir.filePath(QStringLiteral("texmath-light.png")));
+        sheet(renderer, QColor(0xe8, 0xe8, 0xe8), QColor(0x1e, 0x1f, 0x22), em).save(dir.filePath(QStringLiteral("texmath-dark.png")));
     }
     return 0;
 }

@@ -42,7 +42,7 @@ public:
         /// The engine is unloaded after this long without work.
         std::chrono::milliseconds idleUnload{std::chrono::seconds(60)};
         /// The engine is reloaded after this many formulas.
-        int recycleAfter = 2000;
+        int recycleAfter = 1000;
         /// Upper bound of the cache, in bytes of SVG.
         qsizetype cacheBytes = 16 * 1024 * 1024;
         /// The typesetter script (empty: the one built into the resources).
