@@ -115,6 +115,12 @@ TexMathResult TexMathEngine::run(const QString &tex, bool display)
         return result;
     }
     result.svg = out.property(QStringLiteral("svg")).toString().toUtf8();
+    if (m_settings.maxSvgBytes > 0 && result.svg.size() > m_settings.maxSvgBytes) {
+        result.svg.clear();
+        result.failure = TexMathResult::Failure::TooLarge;
+        result.error = QStringLiteral("The formula's picture is too large");
+        return result;
+    }
     result.widthEm = out.property(QStringLiteral("width")).toNumber();
     result.heightEm = out.property(QStringLiteral("height")).toNumber();
     result.ascentEm = out.property(QStringLiteral("ascent")).toNumber();

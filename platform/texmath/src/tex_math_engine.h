@@ -25,6 +25,7 @@ public:
     struct Settings {
         QString scriptPath;
         int recycleAfter = 0;
+        qsizetype maxSvgBytes = 0;
         std::chrono::milliseconds idleUnload{0};
     };
     /// Called on the worker thread when a formula starts running in a loaded engine.

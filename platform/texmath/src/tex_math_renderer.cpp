@@ -47,6 +47,7 @@ TexMathRenderer::TexMathRenderer(Options options, QObject *parent)
     detail::TexMathEngine::Settings settings;
     settings.scriptPath = m_options.scriptPath.isEmpty() ? builtInScript : m_options.scriptPath;
     settings.recycleAfter = m_options.recycleAfter;
+    settings.maxSvgBytes = m_options.maxSvgBytes;
     settings.idleUnload = m_options.idleUnload;
     // The worker reports through events posted to this object: the destructor ends the worker
     // before this object goes, and Qt drops the events that are still queued for it.
@@ -167,7 +168,8 @@ void TexMathRenderer::onFinished(quint64 id, TexMathResult result)
     Job job = std::move(*m_running);
     m_running.reset();
     // A time-out or a missing engine says nothing about the formula: the next request tries again.
-    if (result.ok() || result.failure == TexMathResult::Failure::InvalidTex)
+    if (result.ok() || result.failure == TexMathResult::Failure::InvalidTex ||
+        result.failure == TexMathResult::Failure::TooLarge)
         m_cache.insert(job.key, new TexMathResult(result), costOf(result));
     for (const Waiter &waiter : job.waiters)
         deliver(waiter, result);

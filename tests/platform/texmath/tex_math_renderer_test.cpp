@@ -222,6 +222,26 @@ TEST(TexMathRendererTest, EngineLoadsLazilyUnloadsWhenIdleAndIsRecycled)
     EXPECT_EQ(renderer.engineLoads(), 3);
 }
 
+// A formula that multiplies itself into a huge picture fails instead of reaching the view.
+TEST(TexMathRendererTest, HugePictureFailsAsTooLarge)
+{
+    TexMathRenderer::Options options;
+    options.maxSvgBytes = 200 * 1024;
+    TexMathRenderer renderer(options);
+    const QString bomb = QStringLiteral("\\def\\f#1{\\frac{#1}{#1}}") + QStringLiteral("\\f{").repeated(9) +
+                         QStringLiteral("x") + QStringLiteral("}").repeated(9);
+    const auto result = renderNow(renderer, bomb, true);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->failure, TexMathResult::Failure::TooLarge);
+    EXPECT_TRUE(result->svg.isEmpty());
+    EXPECT_EQ(result->source, bomb);
+    // A smaller one of the same kind is fine.
+    const QString small = QStringLiteral("\\def\\f#1{\\frac{#1}{#1}}\\f{\\f{x}}");
+    const auto fine = renderNow(renderer, small, true);
+    ASSERT_TRUE(fine.has_value());
+    EXPECT_TRUE(fine->ok()) << fine->error.toStdString();
+}
+
 TEST(TexMathRendererTest, MissingScriptFailsAsUnavailable)
 {
     QTemporaryDir dir;

@@ -43,6 +43,9 @@ public:
         std::chrono::milliseconds idleUnload{std::chrono::seconds(60)};
         /// The engine is reloaded after this many formulas.
         int recycleAfter = 1000;
+        /// The largest SVG accepted; a larger picture fails as TooLarge (drawing it would stall
+        /// the thread that draws).
+        qsizetype maxSvgBytes = 2 * 1024 * 1024;
         /// Upper bound of the cache, in bytes of SVG.
         qsizetype cacheBytes = 16 * 1024 * 1024;
         /// The typesetter script (empty: the one built into the resources).

@@ -15,6 +15,7 @@ struct TexMathResult {
         None,        ///< typeset
         InvalidTex,  ///< the TeX does not parse (the same source always fails the same way)
         TimedOut,    ///< typesetting ran longer than allowed and was interrupted
+        TooLarge,    ///< the picture would exceed the size allowed (a formula that multiplies itself)
         Unavailable  ///< the typesetter could not be loaded, or it was shut down
     };
 
