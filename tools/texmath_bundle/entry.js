@@ -31,11 +31,12 @@ const tex = new TeX({
 const svg = new SVG({fontCache: 'none'});
 const doc = mathjax.document('', {InputJax: tex, OutputJax: svg});
 
-// The size the conversion assumes; the result is scaled by the caller anyway, and display
-// formulas with a tag need a container width to lay out against.
+// The sizes the conversion assumes; the caller scales the result anyway. The container is as
+// narrow as can be, so that a table of percentage width (multline's) takes its natural width
+// instead of filling a page that is not there.
 const EM = 16;
 const EX = 8;
-const CONTAINER_WIDTH = 80 * EM;
+const CONTAINER_WIDTH = 1;
 
 // A formula must not change the next one: \def, \newcommand, \DeclareMathOperator,
 // \newenvironment, \definecolor and \label keep their effects in the input jax otherwise.

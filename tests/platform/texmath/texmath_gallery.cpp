@@ -47,11 +47,13 @@ const std::vector<Sample> samples = {
     {QStringLiteral("A \\xrightarrow{\\text{long label}} B \\xleftarrow[below]{above} C"), true},
     {QStringLiteral("E = mc^2 \\tag{1}"), true},
     {QStringLiteral("\\begin{aligned}a&=b+c\\\\d&=e\\end{aligned}\\tag{2.1}"), true},
+    {QStringLiteral("\\begin{multline} a+b+c \\\\ +d+e+f \\tag{3}\\end{multline}"), true},
     {QStringLiteral("\\int_0^\\infty e^{-x^2}\\,dx = \\frac{\\sqrt{\\pi}}{2}"), true},
     {QStringLiteral("\\sum_{n=1}^{\\infty} \\frac{1}{n^2} = \\frac{\\pi^2}{6}"), false},
     {QStringLiteral("\\begin{array}{|c|c|}\\hline a & b\\\\ \\hline c & d\\\\ \\hline\\end{array}"), true},
     {QStringLiteral("f(x) = \\begin{cases} 1 & x > 0 \\\\ 0 & \\text{otherwise} \\end{cases}"), true},
     {QStringLiteral("x + \\textcolor{blue}{y} + \\boxed{z} + \\cancel{w} + \\ce{H2O}"), false},
+    {QStringLiteral("\\text{Größe } G = \\text{Übergrößenäquivalent} \\cdot \\text{日本}"), false},
     {QStringLiteral("\\frac{"), false},
 };
 
