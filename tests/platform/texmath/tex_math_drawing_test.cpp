@@ -149,10 +149,12 @@ TEST_F(TexMathDrawingTest, BracesAndArrowsSpanTheirWidth)
 TEST_F(TexMathDrawingTest, TaggedEquationHasItsLabelOnTheRight)
 {
     for (const QString &tex : {QStringLiteral("x \\tag{1}"), QStringLiteral("E = mc^2 \\tag{1.2}"),
-                              QStringLiteral("\\begin{aligned}a&=b\\\\c&=d\\end{aligned}\\tag{3}")}) {
+                              QStringLiteral("\\begin{aligned}a&=b\\\\c&=d\\end{aligned}\\tag{3}"),
+                              QStringLiteral("\\begin{multline} a+b \\\\ +c \\tag{4}\\end{multline}")}) {
         SCOPED_TRACE(tex.toStdString());
         const TexMathResult result = typeset(tex, true);
         EXPECT_GT(result.widthEm, 2.0);
+        EXPECT_LT(result.widthEm, 12.0) << "as wide as the equation and its label, not as a page";
         EXPECT_GT(result.heightEm, 0.5);
         const Ink ink(texMathImage(result, pxPerEm, Qt::black));
         const QRect all = ink.bounds();
@@ -166,6 +168,20 @@ TEST_F(TexMathDrawingTest, TaggedEquationHasItsLabelOnTheRight)
         // The equation itself is there, left of the label.
         EXPECT_FALSE(ink.box(QRect(0, 0, label.left() - int(0.5 * pxPerEm), ink.height())).isEmpty());
     }
+}
+
+// Letters that MathJax's fonts lack (umlauts, in German answers) come from a system font.
+TEST_F(TexMathDrawingTest, TextOutsideTheMathFontsIsDrawn)
+{
+    const TexMathResult result = typeset(QStringLiteral("\\text{Größe}"), false);
+    EXPECT_GT(result.widthEm, 1.5);
+    const Ink ink(texMathImage(result, pxPerEm, Qt::black));
+    const QRect all = ink.bounds();
+    ASSERT_FALSE(all.isEmpty());
+    EXPECT_GT(all.width(), 0.8 * ink.width());
+    // The umlaut's dots stand above the x-height, over the second letter.
+    const int xHeightTop = int((result.ascentEm - 0.44) * pxPerEm);
+    EXPECT_FALSE(ink.box(QRect(int(0.25 * ink.width()), 0, int(0.25 * ink.width()), xHeightTop)).isEmpty());
 }
 
 // Table rules and frames, drawn by MathJax's style sheet in a browser, are drawn here too.
