@@ -144,6 +144,17 @@ void measure(int count, const QString &script)
     out << "first formula (loads the engine): " << firstMs << " ms, resident +" << (loaded - before) / 1024
         << " MB\n";
 
+    // Short inline formulas, the common case in an answer.
+    std::vector<double> simple;
+    for (int i = 0; i < 200; ++i) {
+        clock.restart();
+        renderNow(renderer, QStringLiteral("x_{%1}^2 + y").arg(i), false);
+        simple.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::sort(simple.begin(), simple.end());
+    out << "200 short inline formulas: median " << simple[simple.size() / 2] << " ms, 90% "
+        << simple[simple.size() * 9 / 10] << " ms\n";
+
     std::vector<double> times;
     const long start = residentKiB();
     for (int i = 0; i < count; ++i) {
@@ -159,7 +170,7 @@ void measure(int count, const QString &script)
     double total = 0;
     for (double t : times)
         total += t;
-    out << count << " formulas: median " << times[times.size() / 2] << " ms, 90% " << times[times.size() * 9 / 10]
+    out << count << " sample formulas: median " << times[times.size() / 2] << " ms, 90% " << times[times.size() * 9 / 10]
         << " ms, max " << times.back() << " ms, mean " << total / double(times.size()) << " ms\n";
     out << "resident after them: +" << (end - start) / 1024 << " MB (" << double(end - start) / count << " KiB a formula)\n";
 }
