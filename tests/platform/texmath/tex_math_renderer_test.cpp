@@ -170,6 +170,16 @@ TEST(TexMathRendererTest, GoneReceiverIsNotCalledAndItsWorkIsSkipped)
     EXPECT_FALSE(renderer.cached(QStringLiteral("b"), false).has_value()) << "typeset for nobody";
     EXPECT_TRUE(renderer.cached(QStringLiteral("c"), false).has_value());
     EXPECT_EQ(renderer.pending(), 0);
+
+    // Gone while its formula runs: the work finishes (and is kept), the callback never runs.
+    auto running = std::make_unique<QObject>();
+    renderer.render(QStringLiteral("e"), false, running.get(), [&](const TexMathResult &) { ++leavingCalls; });
+    EXPECT_EQ(renderer.pending(), 1);
+    running.reset();
+    ASSERT_TRUE(waitUntil([&] { return renderer.pending() == 0; }, 60s));
+    waitUntil([] { return false; }, 100ms);
+    EXPECT_EQ(leavingCalls, 0);
+    EXPECT_TRUE(renderer.cached(QStringLiteral("e"), false).has_value());
 }
 
 // One formula asked for twice at once is typeset once; later requests come from the cache, still
