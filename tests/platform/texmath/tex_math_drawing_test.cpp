@@ -108,7 +108,8 @@ TEST_F(TexMathDrawingTest, MatrixHasFourEntriesInsideTallParentheses)
     EXPECT_EQ(ink.blankRows(right.left(), right.right(), right.top(), right.bottom()), 0);
     const QRect inside(left.right() + 2, all.top(), right.left() - left.right() - 3, all.height());
     const QPoint centre = inside.center();
-    for (const QRect &quadrant : {QRect(inside.topLeft(), centre), QRect(QPoint(centre.x(), inside.top()), QPoint(inside.right(), centre.y())),
+    for (const QRect &quadrant : {QRect(inside.topLeft(), centre),
+                                  QRect(QPoint(centre.x(), inside.top()), QPoint(inside.right(), centre.y())),
                                   QRect(QPoint(inside.left(), centre.y()), QPoint(centre.x(), inside.bottom())),
                                   QRect(centre, inside.bottomRight())}) {
         EXPECT_FALSE(ink.box(quadrant).isEmpty()) << quadrant.x() << "," << quadrant.y();
@@ -187,7 +188,8 @@ TEST_F(TexMathDrawingTest, TextOutsideTheMathFontsIsDrawn)
 // Table rules and frames, drawn by MathJax's style sheet in a browser, are drawn here too.
 TEST_F(TexMathDrawingTest, TableRulesAreDrawn)
 {
-    const Ink ink = draw(QStringLiteral("\\begin{array}{|c|c|}\\hline a & b\\\\ \\hline c & d\\\\ \\hline\\end{array}"), true);
+    const Ink ink =
+        draw(QStringLiteral("\\begin{array}{|c|c|}\\hline a & b\\\\ \\hline c & d\\\\ \\hline\\end{array}"), true);
     const QRect all = ink.bounds();
     EXPECT_GT(ink.longestRow(all.top(), all.top() + 3), 0.9 * all.width());
     EXPECT_GT(ink.longestColumn(all.left(), all.left() + 3), 0.9 * all.height());

@@ -41,7 +41,9 @@ const std::vector<Sample> samples = {
     {QStringLiteral("\\sqrt{x^2+1}"), false},
     {QStringLiteral("\\sqrt{\\frac{\\frac{a}{b}}{\\frac{c}{d}}+\\frac{\\frac{e}{f}}{\\frac{g}{h}}}"), true},
     {QStringLiteral("\\left( \\frac{a}{b} \\right)"), false},
-    {QStringLiteral("\\left( \\begin{matrix}a\\\\b\\\\c\\\\d\\\\e\\end{matrix} \\right] \\left\\{ \\begin{matrix}a\\\\b\\\\c\\\\d\\end{matrix} \\right."), true},
+    {QStringLiteral("\\left( \\begin{matrix}a\\\\b\\\\c\\\\d\\\\e\\end{matrix} \\right] "
+                    "\\left\\{ \\begin{matrix}a\\\\b\\\\c\\\\d\\end{matrix} \\right."),
+     true},
     {QStringLiteral("\\begin{pmatrix}1&2\\\\3&4\\end{pmatrix}"), true},
     {QStringLiteral("\\overbrace{a+b+c+d+e}^{n} = \\underbrace{x+y+z}_{3}"), true},
     {QStringLiteral("A \\xrightarrow{\\text{long label}} B \\xleftarrow[below]{above} C"), true},
@@ -170,9 +172,10 @@ void measure(int count, const QString &script)
     double total = 0;
     for (double t : times)
         total += t;
-    out << count << " sample formulas: median " << times[times.size() / 2] << " ms, 90% " << times[times.size() * 9 / 10]
-        << " ms, max " << times.back() << " ms, mean " << total / double(times.size()) << " ms\n";
-    out << "resident after them: +" << (end - start) / 1024 << " MB (" << double(end - start) / count << " KiB a formula)\n";
+    out << count << " sample formulas: median " << times[times.size() / 2] << " ms, 90% "
+        << times[times.size() * 9 / 10] << " ms, max " << times.back() << " ms, mean " << total / double(times.size()) << " ms\n";
+    out << "resident after them: +" << (end - start) / 1024 << " MB (" << double(end - start) / count
+        << " KiB a formula)\n";
 }
 
 }  // namespace
@@ -182,7 +185,8 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder for the PNGs."), QStringLiteral("dir"));
+    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder for the PNGs."),
+                                       QStringLiteral("dir"));
     const QCommandLineOption measureOption(QStringLiteral("measure"), QStringLiteral("Measure with this many formulas."),
                                            QStringLiteral("formulas"));
     const QCommandLineOption scriptOption(QStringLiteral("script"),
@@ -200,8 +204,10 @@ int main(int argc, char **argv)
         const qreal em = parser.value(emOption).toDouble();
         const QDir dir(parser.value(outOption));
         dir.mkpath(QStringLiteral("."));
-        sheet(renderer, QColor(0x21, 0x23, 0x24), Qt::white, em).save(dir.filePath(QStringLiteral("texmath-light.png")));
-        sheet(renderer, QColor(0xe8, 0xe8, 0xe8), QColor(0x1e, 0x1f, 0x22), em).save(dir.filePath(QStringLiteral("texmath-dark.png")));
+        sheet(renderer, QColor(0x21, 0x23, 0x24), Qt::white, em)
+            .save(dir.filePath(QStringLiteral("texmath-light.png")));
+        sheet(renderer, QColor(0xe8, 0xe8, 0xe8), QColor(0x1e, 0x1f, 0x22), em)
+            .save(dir.filePath(QStringLiteral("texmath-dark.png")));
     }
     return 0;
 }
