@@ -5,6 +5,7 @@
 #include "tex_math_test_support.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -263,6 +264,18 @@ TEST(TexMathRendererTest, MissingScriptFailsAsUnavailable)
     EXPECT_EQ(result->failure, TexMathResult::Failure::Unavailable);
     EXPECT_EQ(result->source, QStringLiteral("x"));
     EXPECT_FALSE(renderer.cached(QStringLiteral("x"), false).has_value());
+}
+
+// The typesetter ships with the licences of the packages bundled into it.
+TEST(TexMathRendererTest, LicencesShipWithTheTypesetter)
+{
+    QFile licences(QStringLiteral(":/dorvo/texmath/LICENSES.txt"));
+    ASSERT_TRUE(licences.open(QIODevice::ReadOnly));
+    const QByteArray text = licences.readAll();
+    EXPECT_TRUE(text.contains("mathjax-full 3.2.2 (Apache-2.0)"));
+    EXPECT_TRUE(text.contains("Apache License"));
+    EXPECT_TRUE(text.contains("Version 2.0, January 2004"));
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/dorvo/texmath/texmath.js")));
 }
 
 TEST(TexMathRendererTest, SvgWithColorLeavesTheResultAsItIs)
