@@ -18,7 +18,13 @@ constexpr qreal pxPerEm = 40;
 
 class TexMathDrawingTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_renderer = new TexMathRenderer; }
+    static void SetUpTestSuite()
+    {
+        // Not about the time limit: a loaded machine must not turn a formula into a time-out.
+        TexMathRenderer::Options options;
+        options.formulaTimeout = std::chrono::minutes(2);
+        s_renderer = new TexMathRenderer(options);
+    }
     static void TearDownTestSuite()
     {
         delete s_renderer;

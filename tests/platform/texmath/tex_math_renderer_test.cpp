@@ -20,6 +20,15 @@ using namespace std::chrono_literals;
 using test::renderNow;
 using test::waitUntil;
 
+// For tests that are not about the time limit: a loaded machine must not turn a formula into a
+// time-out.
+TexMathRenderer::Options patient()
+{
+    TexMathRenderer::Options options;
+    options.formulaTimeout = 2min;
+    return options;
+}
+
 // Each of the 2^levels leaves expands a macro hundreds of times into nothing: the output stays
 // tiny while the work doubles with every level, so it would run for years.
 QString runawayFormula(int levels = 30)
@@ -31,7 +40,7 @@ QString runawayFormula(int levels = 30)
 
 TEST(TexMathRendererTest, InvalidTexFailsWithItsSource)
 {
-    TexMathRenderer renderer;
+    TexMathRenderer renderer(patient());
     for (const QString &tex : {QStringLiteral("\\frac{"), QStringLiteral("x^"), QStringLiteral("\\begin{pmatrix}1"),
                               QStringLiteral("\\left( x"), QStringLiteral("a}"), QStringLiteral("\\sqrt[")}) {
         SCOPED_TRACE(tex.toStdString());
@@ -54,7 +63,7 @@ TEST(TexMathRendererTest, InvalidTexFailsWithItsSource)
 // Definitions, labels and colours of one formula are gone for the next one.
 TEST(TexMathRendererTest, FormulasDoNotAffectEachOther)
 {
-    TexMathRenderer renderer;
+    TexMathRenderer renderer(patient());
     const auto defining = renderNow(renderer, QStringLiteral("\\def\\foo{a}\\newcommand{\\bar}{b}\\foo\\bar"), false);
     ASSERT_TRUE(defining && defining->ok());
     // Unknown macros are shown in red as their name.
@@ -138,7 +147,7 @@ TEST(TexMathRendererTest, ShutDownWhileBusyCallsNobody)
 // A finished result whose delivery is still queued when the renderer goes is not delivered.
 TEST(TexMathRendererTest, ShutDownDropsQueuedDeliveries)
 {
-    auto renderer = std::make_unique<TexMathRenderer>();
+    auto renderer = std::make_unique<TexMathRenderer>(patient());
     ASSERT_TRUE(renderNow(*renderer, QStringLiteral("x"), false).has_value());
     QObject receiver;
     int called = 0;
@@ -151,7 +160,7 @@ TEST(TexMathRendererTest, ShutDownDropsQueuedDeliveries)
 // The end of a receiver: its callbacks never run, and formulas only it waited for are skipped.
 TEST(TexMathRendererTest, GoneReceiverIsNotCalledAndItsWorkIsSkipped)
 {
-    TexMathRenderer renderer;
+    TexMathRenderer renderer(patient());
     QObject keeper;
     auto leaving = std::make_unique<QObject>();
     int leavingCalls = 0;
@@ -187,7 +196,7 @@ TEST(TexMathRendererTest, GoneReceiverIsNotCalledAndItsWorkIsSkipped)
 // on a later turn of the event loop; inline and display forms are separate entries.
 TEST(TexMathRendererTest, CacheAndSharedWork)
 {
-    TexMathRenderer renderer;
+    TexMathRenderer renderer(patient());
     QObject receiver;
     std::vector<TexMathResult> results;
     const auto keep = [&](const TexMathResult &result) { results.push_back(result); };
@@ -210,13 +219,11 @@ TEST(TexMathRendererTest, CacheAndSharedWork)
     EXPECT_FALSE(renderer.cached(QStringLiteral("\\int_0^1 x\\,dx "), false).has_value());
 }
 
-// The engine is loaded for the first formula, unloaded when idle, and reloaded after a number
-// of formulas.
-TEST(TexMathRendererTest, EngineLoadsLazilyUnloadsWhenIdleAndIsRecycled)
+// The engine is loaded for the first formula, unloaded when idle, and reloaded when needed again.
+TEST(TexMathRendererTest, EngineLoadsLazilyAndUnloadsWhenIdle)
 {
-    TexMathRenderer::Options options;
+    TexMathRenderer::Options options = patient();
     options.idleUnload = 300ms;
-    options.recycleAfter = 3;
     TexMathRenderer renderer(options);
     EXPECT_FALSE(renderer.engineLoaded());
     EXPECT_EQ(renderer.engineLoads(), 0);
@@ -225,25 +232,39 @@ TEST(TexMathRendererTest, EngineLoadsLazilyUnloadsWhenIdleAndIsRecycled)
     EXPECT_EQ(renderer.engineLoads(), 1);
     EXPECT_TRUE(waitUntil([&] { return !renderer.engineLoaded(); }, 30s)) << "not unloaded when idle";
 
-    for (const QString &tex : {QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")}) {
+    const auto again = renderNow(renderer, QStringLiteral("b"), false);
+    ASSERT_TRUE(again && again->ok());
+    EXPECT_EQ(renderer.engineLoads(), 2);
+}
+
+// After a number of formulas the engine is replaced by a fresh one.
+TEST(TexMathRendererTest, EngineIsRecycledAfterSomeFormulas)
+{
+    TexMathRenderer::Options options = patient();
+    options.recycleAfter = 3;
+    options.idleUnload = 1h;
+    TexMathRenderer renderer(options);
+    for (const QString &tex : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}) {
         const auto result = renderNow(renderer, tex, false);
         ASSERT_TRUE(result && result->ok());
     }
-    // b, c, d on the second engine, which is then recycled; e on the third.
-    EXPECT_EQ(renderer.engineLoads(), 3);
+    // a, b, c on the first engine, which is then recycled; d on the second.
+    EXPECT_EQ(renderer.engineLoads(), 2);
 }
 
 // A formula that multiplies itself into a huge picture fails instead of reaching the view.
 TEST(TexMathRendererTest, HugePictureFailsAsTooLarge)
 {
     TexMathRenderer::Options options;
-    options.maxSvgBytes = 200 * 1024;
+    options.maxSvgBytes = 100 * 1024;
+    options.formulaTimeout = 10min;  // a busy machine takes seconds for this one
     TexMathRenderer renderer(options);
-    const QString bomb = QStringLiteral("\\def\\f#1{\\frac{#1}{#1}}") + QStringLiteral("\\f{").repeated(9) +
-                         QStringLiteral("x") + QStringLiteral("}").repeated(9);
-    const auto result = renderNow(renderer, bomb, true);
+    // About 220 KB of SVG: 256 fractions.
+    const QString bomb = QStringLiteral("\\def\\f#1{\\frac{#1}{#1}}") + QStringLiteral("\\f{").repeated(8) +
+                         QStringLiteral("x") + QStringLiteral("}").repeated(8);
+    const auto result = renderNow(renderer, bomb, true, 5min);
     ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->failure, TexMathResult::Failure::TooLarge);
+    EXPECT_EQ(result->failure, TexMathResult::Failure::TooLarge) << result->error.toStdString();
     EXPECT_TRUE(result->svg.isEmpty());
     EXPECT_EQ(result->source, bomb);
     // A smaller one of the same kind is fine.
