@@ -90,7 +90,7 @@ void TexMathEngine::typeset(quint64 id, const QString &tex, bool display)
         result.failure = TexMathResult::Failure::TimedOut;
         result.error = QStringLiteral("Typesetting took too long and was interrupted");
     } else if (m_settings.recycleAfter > 0 && ++m_sinceLoad >= m_settings.recycleAfter) {
-        // Every formula leaves a little memory behind that the engine never collects.
+        // The engine grows a little with every kind of formula it has set; a fresh one gives that back.
         unload();
     }
     restartIdleTimer();

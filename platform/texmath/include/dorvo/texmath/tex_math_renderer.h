@@ -26,7 +26,7 @@ class TexMathEngine;
 /// Typesets TeX formulas to SVG (MathJax, TeX input, SVG output) in a JavaScript engine on a
 /// worker thread of its own. The engine is loaded with the first formula (about half a second
 /// and 50 MB) and unloaded again when it has been idle for a while or has set many formulas
-/// (it keeps a little memory per formula that is never collected). A formula that runs too long
+/// (it grows with the formulas it has set). A formula that runs too long
 /// is interrupted and fails as TimedOut. Results are kept in a cache by (source, display).
 ///
 /// Lives on one thread (the UI thread) and is used from there only.
