@@ -125,7 +125,6 @@ function flattenLabelledTable(adaptor, root, table, xHeight) {
     }
     parts.push(group);
   }
-  const owner = adaptor.parent(holder);
   for (const part of parts) {
     adaptor.insert(part, holder);
   }
@@ -134,7 +133,6 @@ function flattenLabelledTable(adaptor, root, table, xHeight) {
   adaptor.setAttribute(root, 'viewBox', [0, fixed(top), fixed(width), fixed(height)].join(' '));
   const content = elementChildren(adaptor, root)[0];
   adaptor.setAttribute(content, 'transform', 'scale(1,-1)');
-  return owner;
 }
 
 // Presentation properties that QtSvg reads as attributes.
