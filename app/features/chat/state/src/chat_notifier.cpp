@@ -369,6 +369,8 @@ void ChatNotifier::adoptStream(QString messageKey, std::shared_ptr<ChatStreamCan
 QCoro::Task<void> ChatNotifier::finishStream(std::optional<api::ChatSettingsDto> settings, bool hasError,
                                              std::optional<QString> errorMessage)
 {
+    if (!mounted())
+        co_return;
     appLogger().debug(QStringLiteral("Finishing stream for target: ") + orNull(state().chatThreadId));
     const state::AliveToken alive = aliveToken();
     // Whatever the stream still reports after this belongs to a finished answer.
@@ -418,7 +420,7 @@ QCoro::Task<void> ChatNotifier::finishStream(std::optional<api::ChatSettingsDto>
 
 void ChatNotifier::cancelStreaming()
 {
-    if (!state().isStreaming || !state().currentMessageId)
+    if (!mounted() || !state().isStreaming || !state().currentMessageId)
         return;
     appLogger().debug(QStringLiteral("User cancelled streaming request: ") + *state().currentMessageId);
     try {

@@ -359,6 +359,26 @@ TEST_F(ChatNotifierTest, ManyChunksInOneFrameAreOneChange)
     EXPECT_EQ(message->contentText(), QString(500, QLatin1Char('x')) + QLatin1Char('y'));
 }
 
+TEST(TickFrameClockTest, EveryRequestOfATickRunsOnceAndAGoneContextNotAtAll)
+{
+    TickFrameClock clock;
+    QObject kept;
+    auto gone = std::make_unique<QObject>();
+    int runs = 0;
+    int goneRuns = 0;
+    clock.requestFrame(&kept, [&runs] { ++runs; });
+    clock.requestFrame(&kept, [&runs] { ++runs; });
+    clock.requestFrame(gone.get(), [&goneRuns] { ++goneRuns; });
+    gone.reset();
+    EXPECT_EQ(runs, 0);  // never inside the request
+    ASSERT_TRUE(ChatFixture::eventually([&runs] { return runs == 2; }));
+    ChatFixture::pause(std::chrono::milliseconds(60));
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(goneRuns, 0);
+    clock.requestFrame(&kept, [&runs] { ++runs; });
+    ASSERT_TRUE(ChatFixture::eventually([&runs] { return runs == 3; }));
+}
+
 TEST_F(ChatNotifierTest, SourcesToolCallsAndWebSearchesGoToTheirMessage)
 {
     ChatNotifier *chat = f.chat(QStringLiteral("t1"));
