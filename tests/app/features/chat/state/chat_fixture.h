@@ -5,6 +5,7 @@
 #include <dorvo/api/serialization/focus_rooms_tools_codecs.h>
 #include <dorvo/api/serialization/registry.h>
 #include <dorvo/chat/state/chat_notifier.h>
+#include <dorvo/chat/state/chat_settings.h>
 #include <dorvo/chat/state/frame_clock.h>
 #include <dorvo/shell/api_clients.h>
 #include <dorvo/shell/app_logger.h>
@@ -216,6 +217,14 @@ struct ChatFixture {
         backend.setResponse("GET", "/focus-rooms", ok(json::array()));
     }
 
+    ~ChatFixture()
+    {
+        // Requests still on their way finish first: an aborted one would hold the stand-in's
+        // shutdown until its read time-out.
+        holds.clear();
+        pause(std::chrono::milliseconds(100));
+    }
+
     std::vector<state::Override> overrides()
     {
         return {shell::apiClientProvider.overrideWith([this](state::Ref ref) {
@@ -247,6 +256,8 @@ struct ChatFixture {
     ChatNotifier *chat(std::optional<QString> threadId = std::nullopt)
     {
         holds.push_back(container.hold(chatNotifierProvider(threadId)));
+        // As the chat page does: its settings stay shown, so their loads are not cut off.
+        holds.push_back(container.hold(chatSettingsProvider(ChatKey{std::nullopt, threadId})));
         return container.read(chatNotifierProvider(threadId));
     }
     bool send(ChatNotifier *chat, const QString &text, std::optional<QString> focusRoomId = std::nullopt)
