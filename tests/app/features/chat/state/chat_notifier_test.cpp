@@ -104,6 +104,26 @@ TEST_F(ChatNotifierTest, NewChatMovesToTheCreatedThreadWithTheTitleThatCameFirst
     EXPECT_EQ(stream->cancelReason, std::optional<QString>(QStringLiteral("listener cancelled stream")));
 }
 
+TEST_F(ChatNotifierTest, WithoutAThreadListTheCreatedThreadIsKeptInTheThreadMap)
+{
+    ChatNotifier *newChat = f.chat();
+    ASSERT_TRUE(f.send(newChat, QStringLiteral("q")));
+    f.lastStream()->event(contentEvent("THREAD_CREATED", "th-9"));
+    ASSERT_TRUE(ChatFixture::eventually([&] { return !newChat->newChatThreadId().isEmpty(); }));
+    f.lastStream()->event(contentEvent("THREAD_TITLE", "Late title"));
+    EXPECT_FALSE(f.container.exists(chatThreadPaginationProvider));
+    const auto kept = f.container.read(chatThreadMapProvider)->find(QStringLiteral("th-9"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->title(), "Late title");
+    f.lastStream()->event(contentEvent("END", ""));
+    ChatFixture::settle();
+    f.holds.push_back(f.container.hold(chatThreadProvider(QStringLiteral("th-9"))));
+    auto *lookup = f.container.read(chatThreadProvider(QStringLiteral("th-9")));
+    ASSERT_TRUE(ChatFixture::eventually([lookup] { return lookup->hasValue() && !lookup->isLoading(); }));
+    EXPECT_EQ((*lookup->state().valueOrNull())->title(), "Late title");
+    EXPECT_EQ(f.requestsTo("GET", "/chat/threads/{chatThreadId}"), 0);
+}
+
 TEST_F(ChatNotifierTest, ThreadCreatedWithoutIdOrOnAThreadChangesNothing)
 {
     ChatNotifier *newChat = f.chat();

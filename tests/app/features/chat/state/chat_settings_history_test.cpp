@@ -355,6 +355,26 @@ TEST_F(ComposerTest, AFailedSendShowsTheUnknownErrorAfterTheFrame)
                 toasts.front() == QStringLiteral("An unknown error occurred"));
 }
 
+TEST_F(ComposerTest, AComposerThatIsGoneShowsNoToast)
+{
+    f.tokenValid = false;
+    auto gone = std::make_unique<ChatComposer>();
+    QStringList goneToasts;
+    std::vector<std::function<void()>> goneFrames;
+    gone->setContainer(&f.container);
+    gone->setTextField(&field);
+    gone->setAfterNextFrame([&goneFrames](QObject *, std::function<void()> callback) { goneFrames.push_back(callback); });
+    gone->setErrorToast([&goneToasts](const QString &message) { goneToasts.append(message); });
+    gone->componentComplete();
+    field.text = QStringLiteral("hello");
+    gone->sendChatMessage();
+    gone.reset();
+    for (auto &frame : goneFrames)
+        frame();
+    ChatFixture::pause(std::chrono::milliseconds(100));
+    EXPECT_TRUE(goneToasts.isEmpty());
+}
+
 TEST_F(ComposerTest, ADraftFromElsewhereFillsTheFieldAndAsksForFocus)
 {
     int focusRequests = 0;
