@@ -273,11 +273,10 @@ void ChatNotifier::onStreamEvent(std::shared_ptr<detail::StreamRun> run, const a
         if (run->message)
             run->message->appendContent(content());
         break;
-    case api::ChatStreamEventType::ERROR:
-        {
+    case api::ChatStreamEventType::ERROR: {
         [[maybe_unused]] auto running = finishStream(run->settings, true, QString::fromStdString(content()));
-    }
         break;
+    }
     case api::ChatStreamEventType::THREAD_TITLE: {
         const QString title = QString::fromStdString(content());
         run->title = title;
@@ -295,11 +294,10 @@ void ChatNotifier::onStreamEvent(std::shared_ptr<detail::StreamRun> run, const a
             [[maybe_unused]] auto running = onThreadCreated(run, id);
         break;
     }
-    case api::ChatStreamEventType::END:
-        {
+    case api::ChatStreamEventType::END: {
         [[maybe_unused]] auto running = finishStream(run->settings);
-    }
         break;
+    }
     }
 }
 
