@@ -198,6 +198,14 @@ private:
         m_cursor.setBlockCharFormat(QTextCharFormat());
     }
 
+    // Items of a tight list stand close together; the list as a whole keeps a paragraph's space.
+    void spaceBelowList()
+    {
+        QTextBlockFormat format = m_cursor.blockFormat();
+        format.setBottomMargin(std::max(format.bottomMargin(), m_style.blockSpacing));
+        m_cursor.setBlockFormat(format);
+    }
+
     void endLeaf()
     {
         m_inLeaf = false;
@@ -292,6 +300,8 @@ private:
             endLeaf();
             if (!m_containers.empty())
                 m_containers.pop_back();
+            if ((kind == BlockKind::BulletList || kind == BlockKind::OrderedList) && listDepth() == 0 && !m_fresh)
+                spaceBelowList();
             break;
         case BlockKind::Paragraph:
         case BlockKind::Heading:

@@ -1,5 +1,7 @@
 // Shows a sample answer with every kind of block in a read-only TextEdit, as the answer view
 // will: answer_markdown_viewer [--dark] [--width px] [--height px] [--screenshot file.png]
+#include <dorvo/chat/answer/text/citation_tags.h>
+#include <dorvo/chat/answer/text/normalize_answer_markdown.h>
 #include <dorvo/markdown/answer_document.h>
 #include <dorvo/test/viewer.h>
 
@@ -9,14 +11,17 @@
 #include <QQuickItem>
 #include <QQuickTextDocument>
 #include <QQuickView>
-#include <QRegularExpression>
 #include <QTextDocument>
 
 namespace {
 
 const char kAnswer[] = R"(# Answer with every block
 
-The **quarterly report** explains the *new* pricing, ~~the old one~~ and the `billing_cycle` field [1]. A link to the [handbook](https://example.test/handbook) and an autolink https://example.test/faq follow【Quelle: Handbuch, S. 3 [2]】.
+The **quarterly report** explains the *new* pricing, ~~the old one~~ and the `billing_cycle` field [1]. A link to the [handbook](https://example.test/handbook "Handbook") and an autolink https://example.test/faq follow【Quelle: Handbuch, S. 3 [2]】, then a [reference link][faq].
+
+[faq]: https://example.test/faq-page
+[Pricing](https://example.test/pricing)
+[Seats](https://example.test/seats)
 
 ## Steps
 
@@ -109,15 +114,12 @@ Flickable {
     dorvo::markdown::ParseOptions parse;
     parse.findTags = [](QStringView run) {
         std::vector<dorvo::markdown::InlineTag> tags;
-        static const QRegularExpression tag(QStringLiteral("(【[^\\n]*?)?\\[(\\d+)\\]"));
-        for (auto it = tag.globalMatch(run); it.hasNext();) {
-            const auto match = it.next();
-            tags.push_back({match.capturedStart(), match.capturedEnd(), match.captured(2)});
-        }
+        for (const dorvo::chat::CitationTagMatch &match : dorvo::chat::findCitationTags(run))
+            tags.push_back({match.start, match.end, match.number});
         return tags;
     };
     dorvo::markdown::AnswerDocument answer(document, dorvo::markdown::defaultAnswerBuilders(style), style, parse);
-    answer.render(QString::fromUtf8(kAnswer));
+    answer.render(dorvo::chat::normalizeAnswerMarkdown(QString::fromUtf8(kAnswer)));
 
     view.show();
     if (const std::optional<QString> file = options.screenshot())
