@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -49,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
-    const qsizetype step = 1 + data[0] % 48;
     const QString answer = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
+    // At most about fifty chunks, so long inputs still run many times a second.
+    const qsizetype step = std::max<qsizetype>(1 + data[0] % 48, answer.size() / 48 + 1);
     QTextDocument document;
     dorvo::markdown::AnswerDocument streamed(&document, dorvo::markdown::defaultAnswerBuilders({}), {}, citationTags());
     for (qsizetype n = 0;; n = std::min(n + step, answer.size())) {

@@ -1,6 +1,6 @@
 // Shows a sample answer with every kind of block in a read-only TextEdit, as the answer view
 // will: answer_markdown_viewer [--dark] [--width px] [--height px] [--screenshot file.png]
-#include <dorvo/chat/answer/text/citation_tags.h>
+#include <dorvo/chat/answer/text/answer_rendering.h>
 #include <dorvo/chat/answer/text/normalize_answer_markdown.h>
 #include <dorvo/markdown/answer_document.h>
 #include <dorvo/test/viewer.h>
@@ -111,14 +111,8 @@ Flickable {
         style.codeBackground = QColor(0x2a, 0x2d, 0x31);
         style.border = QColor(0x3a, 0x3d, 0x42);
     }
-    dorvo::markdown::ParseOptions parse;
-    parse.findTags = [](QStringView run) {
-        std::vector<dorvo::markdown::InlineTag> tags;
-        for (const dorvo::chat::CitationTagMatch &match : dorvo::chat::findCitationTags(run))
-            tags.push_back({match.start, match.end, match.number});
-        return tags;
-    };
-    dorvo::markdown::AnswerDocument answer(document, dorvo::markdown::defaultAnswerBuilders(style), style, parse);
+    dorvo::markdown::AnswerDocument answer(document, dorvo::markdown::defaultAnswerBuilders(style), style,
+                                          dorvo::chat::answerParseOptions());
     answer.render(dorvo::chat::normalizeAnswerMarkdown(QString::fromUtf8(kAnswer)));
 
     view.show();

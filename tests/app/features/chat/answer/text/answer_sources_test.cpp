@@ -1,35 +1,9 @@
-#include <dorvo/chat/answer/text/answer_sources.h>
+#include "test_sources.h"
 
 #include <gtest/gtest.h>
 
 namespace dorvo::chat {
 namespace {
-
-AnswerSource website(std::int64_t index, const std::string &title)
-{
-    return AnswerSource::of(api::ChatStreamSourceWebsiteDto::create([&](api::ChatStreamSourceWebsiteDtoBuilder &b) {
-        b.setCitationIndex(index).setType(api::ChatStreamSourceType::WEBSITE);
-        b.setWebsite(api::WebSearchWebsiteDto::create([&](api::WebSearchWebsiteDtoBuilder &w) {
-            w.setTitle(title).setUrl("https://" + title + ".test").setFaviconUrl("");
-        }));
-    }));
-}
-
-api::ChatMessageDto answer(std::vector<AnswerSource> sources)
-{
-    return api::ChatMessageDto::create([&](api::ChatMessageDtoBuilder &b) {
-        b.setRole(api::ChatMessageRole::ASSISTANT).setContent("answer").setCreatedAt(api::DateTime::utc(2024));
-        b.setMetadata(api::ChatMessageMetadataDto::create([&](api::ChatMessageMetadataDtoBuilder &m) { m.setSources(sources); }));
-    });
-}
-
-api::ChatMessageDto question()
-{
-    return api::ChatMessageDto::create([](api::ChatMessageDtoBuilder &b) {
-        b.setRole(api::ChatMessageRole::USER).setContent("question").setCreatedAt(api::DateTime::utc(2024));
-        b.setMetadata(api::ChatMessageMetadataDto::create([](api::ChatMessageMetadataDtoBuilder &m) { m.setSources(std::vector<AnswerSource>{}); }));
-    });
-}
 
 std::string titleOf(const std::optional<AnswerSource> &source)
 {
