@@ -4,6 +4,7 @@
 
 #include <md4c.h>
 
+#include <algorithm>
 #include <string>
 
 namespace dorvo::markdown {
@@ -42,6 +43,11 @@ struct ParseState {
     // pairing depends on how the earlier one is settled.
     std::vector<std::size_t> neutralise;
     bool leafHasViolation = false;
+    // The single "$" of the current leaf block that md4c paired or left as text, and those that
+    // pairing them by the rule leaves over: neutralising all of these at once settles a line of
+    // prices in one more pass instead of one pass per price.
+    std::vector<std::size_t> leafDollars;
+    std::vector<std::size_t> planned;
 
     TopBlock &current() { return blocks.back(); }
 
@@ -125,6 +131,55 @@ struct ParseState {
         return c.isEmpty() || c.at(0).isSpace();
     }
 
+    bool canOpen(std::size_t dollar) const { return !isSpaceAt(dollar + 1); }
+
+    bool canClose(std::size_t dollar) const
+    {
+        return !isSpaceBefore(dollar) && !(dollar + 1 < size && buffer[dollar + 1] >= '0' && buffer[dollar + 1] <= '9');
+    }
+
+    void noteTextDollars(const MD_CHAR *text, MD_SIZE length)
+    {
+        if (text < buffer || text >= buffer + size)
+            return;
+        const auto begin = static_cast<std::size_t>(text - buffer);
+        for (std::size_t i = begin; i < begin + length; ++i) {
+            if (buffer[i] != '$' || (i > 0 && buffer[i - 1] == '$') || (i + 1 < size && buffer[i + 1] == '$'))
+                continue;
+            std::size_t backslashes = 0;
+            while (backslashes < i && buffer[i - 1 - backslashes] == '\\')
+                ++backslashes;
+            if (backslashes % 2 == 0)
+                leafDollars.push_back(i);
+        }
+    }
+
+    // Pairs the leaf's "$" as the rule reads them: an opener takes the first later "$" that may
+    // close; every "$" outside such a pair is planned for neutralising.
+    void settleLeaf()
+    {
+        std::sort(leafDollars.begin(), leafDollars.end());
+        leafDollars.erase(std::unique(leafDollars.begin(), leafDollars.end()), leafDollars.end());
+        for (std::size_t i = 0; i < leafDollars.size();) {
+            std::size_t closer = i + 1;
+            if (canOpen(leafDollars[i])) {
+                while (closer < leafDollars.size() && !canClose(leafDollars[closer]))
+                    ++closer;
+            } else {
+                closer = leafDollars.size();
+            }
+            if (closer < leafDollars.size()) {
+                for (std::size_t k = i + 1; k < closer; ++k)
+                    planned.push_back(leafDollars[k]);
+                i = closer + 1;
+            } else {
+                planned.push_back(leafDollars[i]);
+                ++i;
+            }
+        }
+        leafDollars.clear();
+    }
+
     // An inline formula must open before a non-space and close after one, not before a digit
     // ("costs $5 and $10" is no formula); displayed ones may stand apart from their delimiters.
     void leaveFormula(bool display)
@@ -157,6 +212,8 @@ struct ParseState {
             pending += QLatin1Char('$') + tex + QLatin1Char('$');
             return;
         }
+        leafDollars.push_back(*opener);
+        leafDollars.push_back(*closer);
         const bool openerBad = isSpaceAt(*opener + 1);
         const bool closerBad = isSpaceBefore(*closer) || (*closer + 1 < size && buffer[*closer + 1] >= '0' && buffer[*closer + 1] <= '9');
         if (!openerBad && !closerBad) {
@@ -206,6 +263,7 @@ int enterBlock(MD_BLOCKTYPE type, void *detail, void *userdata)
     auto &state = *static_cast<ParseState *>(userdata);
     state.flushText();
     state.leafHasViolation = false;
+    state.settleLeaf();
     if (type == MD_BLOCK_DOC) {
         ++state.depth;
         return 0;
@@ -247,6 +305,7 @@ int leaveBlock(MD_BLOCKTYPE type, void *, void *userdata)
     auto &state = *static_cast<ParseState *>(userdata);
     state.flushText();
     state.leafHasViolation = false;
+    state.settleLeaf();
     --state.depth;
     if (type == MD_BLOCK_DOC)
         return 0;
@@ -405,6 +464,7 @@ int text(MD_TEXTTYPE type, const MD_CHAR *text, MD_SIZE size, void *userdata)
         state.push({Event::Type::Text, std::uint8_t(TextKind::SoftBreak), 0, {}, {}});
         break;
     default:
+        state.noteTextDollars(text, size);
         state.pending += state.textOf(text, size);
         break;
     }
@@ -436,9 +496,11 @@ std::vector<TopBlock> parseMarkdown(const QString &markdown, const ParseOptions 
         state.original = &original;
         state.options = &options;
         md_parse(buffer.c_str(), static_cast<MD_SIZE>(buffer.size()), &parser, &state);
-        if (state.neutralise.empty())
+        // The planned pairing first; single violations settle what it did not foresee.
+        const std::vector<std::size_t> &fixes = state.planned.empty() ? state.neutralise : state.planned;
+        if (fixes.empty())
             return std::move(state.blocks);
-        for (const std::size_t offset : state.neutralise)
+        for (const std::size_t offset : fixes)
             buffer[offset] = kNeutralDollar;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 namespace dorvo::markdown {
@@ -66,6 +67,8 @@ TEST(MarkdownParser, FormulasNeedTightDelimitersAndNoDigitAfterTheClosingOne)
         {"$5 and $x$", "F(5 and $x)/"},
         {"$ x$ and $y$", "$ x$ and F(y)/"},
         {"prices $5, $10 and $20 today", "prices $5, $10 and $20 today/"},
+        {"$1, $2, $3 and $x$ here", "F(1, $2, $3 and $x) here/"},
+        {"| $5 | $x$ |\n|---|---|\n| $6 | $10 |", "$5F(x)$6$10/"},
         {"$$x^2$$ and $$ y $$", "D(x^2) and D(y)/"},
         {"$$\nx^2\n$$", "D(x^2)/"},
         {"`$x$` is code", "C($x$) is code/"},
@@ -118,6 +121,18 @@ TEST(MarkdownParser, TopLevelBlocksAreSplit)
 // A link cut off in the middle of its URL is what a half-streamed answer looks like; md4c 0.4.8
 // reads past the given length there unless the text is NUL-terminated (the fuzz target checks the
 // reads under AddressSanitizer; here every prefix must parse to plain text without harm).
+// A line of prices is settled in one more parse, not one parse per price.
+TEST(MarkdownParser, ManyPricesStayTextQuickly)
+{
+    QString prices;
+    for (int i = 1; i <= 2000; ++i)
+        prices += QStringLiteral("$%1, ").arg(i);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(inlineForm(parseMarkdown(prices)), prices.trimmed() + QLatin1Char('/'));
+    EXPECT_LT(timer.elapsed(), 2000);
+}
+
 TEST(MarkdownParser, TruncatedLinksParseAsText)
 {
     const QString answer = QStringLiteral("Read [the guide](https://example.test/guide \"Guide\") and ![img](https://x");
