@@ -18,9 +18,9 @@ class QTextDocument;
 
 namespace dorvo::markdown {
 
-/// Colours and sizes of a rendered answer; the view fills them from its theme.
+/// Colours and sizes of a rendered answer; the view fills them from its theme (the text colour is
+/// the TextEdit's own).
 struct AnswerStyle {
-    QColor text{0x21, 0x23, 0x24};
     QColor secondaryText{0x6b, 0x70, 0x75};
     QColor link{0x2f, 0x6f, 0xeb};
     QColor codeBackground{0xf2, 0xf3, 0xf5};

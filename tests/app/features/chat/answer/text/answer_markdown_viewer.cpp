@@ -105,7 +105,6 @@ Flickable {
 
     dorvo::markdown::AnswerStyle style;
     if (dark) {
-        style.text = QColor(0xe6, 0xe7, 0xe9);
         style.secondaryText = QColor(0x9a, 0xa0, 0xa6);
         style.link = QColor(0x7c, 0xa7, 0xff);
         style.codeBackground = QColor(0x2a, 0x2d, 0x31);
