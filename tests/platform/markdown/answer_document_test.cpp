@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -114,8 +115,19 @@ TEST(AnswerDocument, OnlyTheOpenLastBlockIsWrittenAgainWhileStreaming)
     answer.render(QStringLiteral("# Title\n\nFirst paragraph.\n\n| a |\n|---|\n| 1 |\n\nThe last one grows"));
     EXPECT_EQ(answer.lastWrittenBlocks(), 4);
     const QTextBlock title = document.firstBlock();
+    const int lastStart = document.lastBlock().position();
+    // The document reports (and its layout redoes) only the changed range; a document tells only
+    // once it has a layout, as a view's has.
+    document.documentLayout();
+    int firstChanged = -1;
+    QObject::connect(&document, &QTextDocument::contentsChange, [&](int position, int, int) {
+        if (firstChanged < 0 || position < firstChanged)
+            firstChanged = position;
+    });
     answer.render(QStringLiteral("# Title\n\nFirst paragraph.\n\n| a |\n|---|\n| 1 |\n\nThe last one grows and grows"));
     EXPECT_EQ(answer.lastWrittenBlocks(), 1);
+    // From the last block's opening break on (its format is set again there).
+    EXPECT_GE(firstChanged, lastStart - 1);
     // The finished blocks are the very same blocks of the document, not copies.
     EXPECT_EQ(document.firstBlock(), title);
     EXPECT_EQ(document.firstBlock().text(), QStringLiteral("Title"));
