@@ -45,7 +45,9 @@ const QString kSample = QStringLiteral(
     "\n"
     "***\n"
     "Last words  \n"
-    "after a hard break.");
+    "after a hard break, and [shortcut] that a later definition turns into a link.\n"
+    "\n"
+    "[shortcut]: https://example.test/s 'Single quotes'\n");
 
 ParseOptions bracketTags()
 {
@@ -76,7 +78,8 @@ QString renderFromScratch(const QString &markdown)
 
 // Streaming: every prefix rendered on top of the previous one looks exactly like the prefix
 // rendered into an empty document (setext underlines, lazy lines, loose lists, tables that gain
-// their delimiter row, fences that close, formulas that close).
+// their delimiter row, fences that close, formulas that close, a definition that changes a block
+// far before it).
 TEST(AnswerDocument, RenderingChunkByChunkEqualsRenderingFromScratch)
 {
     for (const int step : {1, 7}) {
