@@ -144,6 +144,13 @@ TEST_F(TextEditProbe, BlockRectanglesPlaceOverlaysOnCodeBlocks)
     // The edit's coordinates are the document's plus the edit's padding (none here).
     EXPECT_GE(codeLine.top(), frameRect.top());
     EXPECT_LE(codeLine.bottom(), frameRect.bottom());
+
+    // One selection spans the whole answer, code included.
+    QMetaObject::invokeMethod(m_item, "select", Q_ARG(int, 0), Q_ARG(int, code->lastPosition() + 3));
+    const QString selected = m_item->property("selectedText").toString();
+    EXPECT_TRUE(selected.startsWith(QStringLiteral("Intro"))) << selected.toStdString();
+    EXPECT_TRUE(selected.contains(QStringLiteral("int main() {}"))) << selected.toStdString();
+    EXPECT_TRUE(selected.contains(QStringLiteral("Ou"))) << selected.toStdString();
 }
 
 }  // namespace
