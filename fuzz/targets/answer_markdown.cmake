@@ -14,6 +14,7 @@ add_executable(answer_markdown_fuzz
   ${markdown_dir}/include/dorvo/markdown/answer_document.h
   ${markdown_dir}/src/markdown_parser.cpp
   ${markdown_dir}/src/entities.cpp
+  ${markdown_dir}/src/formula_delimiters.cpp
   ${markdown_dir}/src/document_writer.cpp
   ${markdown_dir}/src/answer_document.cpp
   ${answer_text_dir}/src/normalize_answer_markdown.cpp

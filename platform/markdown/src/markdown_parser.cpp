@@ -1,10 +1,10 @@
 #include "dorvo/markdown/markdown_events.h"
 
 #include "entities.h"
+#include "formula_delimiters.h"
 
 #include <md4c.h>
 
-#include <algorithm>
 #include <string>
 
 namespace dorvo::markdown {
@@ -112,72 +112,17 @@ struct ParseState {
             push({Event::Type::Text, std::uint8_t(TextKind::Normal), 0, run.mid(done), {}});
     }
 
-    bool isSpaceAt(std::size_t offset) const
-    {
-        if (offset >= size)
-            return true;
-        const QString c = QString::fromUtf8(buffer + offset, static_cast<qsizetype>(std::min<std::size_t>(4, size - offset)));
-        return c.isEmpty() || c.at(0).isSpace();
-    }
-
-    bool isSpaceBefore(std::size_t offset) const
-    {
-        if (offset == 0)
-            return true;
-        std::size_t start = offset - 1;
-        while (start > 0 && (static_cast<unsigned char>(buffer[start]) & 0xC0) == 0x80)
-            --start;
-        const QString c = QString::fromUtf8(buffer + start, static_cast<qsizetype>(offset - start));
-        return c.isEmpty() || c.at(0).isSpace();
-    }
-
-    bool canOpen(std::size_t dollar) const { return !isSpaceAt(dollar + 1); }
-
-    bool canClose(std::size_t dollar) const
-    {
-        return !isSpaceBefore(dollar) && !(dollar + 1 < size && buffer[dollar + 1] >= '0' && buffer[dollar + 1] <= '9');
-    }
+    SourceBytes source() const { return {buffer, size}; }
 
     void noteTextDollars(const MD_CHAR *text, MD_SIZE length)
     {
-        if (text < buffer || text >= buffer + size)
-            return;
-        const auto begin = static_cast<std::size_t>(text - buffer);
-        for (std::size_t i = begin; i < begin + length; ++i) {
-            if (buffer[i] != '$' || (i > 0 && buffer[i - 1] == '$') || (i + 1 < size && buffer[i + 1] == '$'))
-                continue;
-            std::size_t backslashes = 0;
-            while (backslashes < i && buffer[i - 1 - backslashes] == '\\')
-                ++backslashes;
-            if (backslashes % 2 == 0)
-                leafDollars.push_back(i);
-        }
+        if (text >= buffer && text < buffer + size)
+            collectSingleDollars(source(), static_cast<std::size_t>(text - buffer), length, &leafDollars);
     }
 
-    // Pairs the leaf's "$" as the rule reads them: an opener takes the first later "$" that may
-    // close; every "$" outside such a pair is planned for neutralising.
     void settleLeaf()
     {
-        std::sort(leafDollars.begin(), leafDollars.end());
-        leafDollars.erase(std::unique(leafDollars.begin(), leafDollars.end()), leafDollars.end());
-        for (std::size_t i = 0; i < leafDollars.size();) {
-            std::size_t closer = i + 1;
-            if (canOpen(leafDollars[i])) {
-                while (closer < leafDollars.size() && !canClose(leafDollars[closer]))
-                    ++closer;
-            } else {
-                closer = leafDollars.size();
-            }
-            if (closer < leafDollars.size()) {
-                for (std::size_t k = i + 1; k < closer; ++k)
-                    planned.push_back(leafDollars[k]);
-                i = closer + 1;
-            } else {
-                planned.push_back(leafDollars[i]);
-                ++i;
-            }
-        }
-        leafDollars.clear();
+        pairFormulaDelimiters(source(), std::exchange(leafDollars, {}), &planned);
     }
 
     // An inline formula must open before a non-space and close after one, not before a digit
@@ -214,8 +159,8 @@ struct ParseState {
         }
         leafDollars.push_back(*opener);
         leafDollars.push_back(*closer);
-        const bool openerBad = isSpaceAt(*opener + 1);
-        const bool closerBad = isSpaceBefore(*closer) || (*closer + 1 < size && buffer[*closer + 1] >= '0' && buffer[*closer + 1] <= '9');
+        const bool openerBad = !canOpenFormula(source(), *opener);
+        const bool closerBad = !canCloseFormula(source(), *closer);
         if (!openerBad && !closerBad) {
             push({Event::Type::Text, std::uint8_t(TextKind::Formula), 0, tex, {}});
             return;
