@@ -49,13 +49,24 @@ struct ParseState {
     std::vector<std::size_t> leafDollars;
     std::vector<std::size_t> planned;
 
+    // Where the current line's inline content starts among the current block's events.
+    std::size_t lineStart = 0;
+
     TopBlock &current() { return blocks.back(); }
 
     void push(Event event)
     {
         if (blocks.empty())
             blocks.emplace_back();
+        // A tag's prefix reaches back over the line's inline text, never over a block boundary,
+        // a line break or an earlier tag.
+        const bool endsLine = event.type == Event::Type::EnterBlock || event.type == Event::Type::LeaveBlock
+            || (event.type == Event::Type::Text && event.kind != std::uint8_t(TextKind::Normal)
+                && event.kind != std::uint8_t(TextKind::Code) && event.kind != std::uint8_t(TextKind::Formula)
+                && event.kind != std::uint8_t(TextKind::Image));
         current().push_back(std::move(event));
+        if (endsLine)
+            lineStart = current().size();
     }
 
     QString textOf(const MD_CHAR *text, MD_SIZE size) const
@@ -99,17 +110,63 @@ struct ParseState {
             push({Event::Type::Text, std::uint8_t(TextKind::Normal), 0, run, {}});
             return;
         }
-        qsizetype done = 0;
-        for (const InlineTag &tag : options->findTags(run)) {
-            if (tag.start < done || tag.end > run.size() || tag.end <= tag.start)
+        // The finder sees the line so far, so a tag's prefix may begin in an earlier run (before
+        // bold text, say); code, formulas and images stand there as placeholders, where no tag
+        // and no prefix is ever found.
+        if (blocks.empty())
+            blocks.emplace_back();
+        QString line;
+        std::vector<Piece> pieces;
+        for (std::size_t i = lineStart; i < current().size(); ++i) {
+            const Event &event = current()[i];
+            if (event.type != Event::Type::Text)
                 continue;
-            if (tag.start > done)
-                push({Event::Type::Text, std::uint8_t(TextKind::Normal), 0, run.mid(done, tag.start - done), {}});
+            const qsizetype start = line.size();
+            if (event.kind == std::uint8_t(TextKind::Normal))
+                line += event.text;
+            else if (event.kind == std::uint8_t(TextKind::Code))
+                line += QString(event.text.size(), QChar(QChar::ObjectReplacementCharacter));
+            else
+                line += QChar(QChar::ObjectReplacementCharacter);
+            pieces.push_back({i, start, line.size()});
+        }
+        const qsizetype offset = line.size();
+        line += run;
+        qsizetype done = 0;  // in `run`
+        for (const InlineTag &tag : options->findTags(line)) {
+            if (tag.end <= offset + done || tag.end > line.size() || tag.end <= tag.start || tag.start < 0)
+                continue;
+            if (tag.start < offset && done == 0)
+                cutEarlierText(pieces, tag.start);
+            const qsizetype start = std::max(tag.start - offset, done);
+            if (start > done)
+                push({Event::Type::Text, std::uint8_t(TextKind::Normal), 0, run.mid(done, start - done), {}});
             push({Event::Type::Text, std::uint8_t(TextKind::Tag), 0, tag.payload, {}});
-            done = tag.end;
+            done = tag.end - offset;
         }
         if (done < run.size())
             push({Event::Type::Text, std::uint8_t(TextKind::Normal), 0, run.mid(done), {}});
+    }
+
+    struct Piece {
+        std::size_t index;
+        qsizetype start;
+        qsizetype end;
+    };
+
+    // Drops the line's earlier text from `from` on (the start of a tag's prefix); spans stay, so
+    // the events remain balanced.
+    void cutEarlierText(const std::vector<Piece> &pieces, qsizetype from)
+    {
+        for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+            if (it->end <= from)
+                break;
+            Event &event = current()[it->index];
+            if (it->start < from && event.kind == std::uint8_t(TextKind::Normal))
+                event.text.truncate(from - it->start);
+            else
+                current().erase(current().begin() + static_cast<std::ptrdiff_t>(it->index));
+        }
     }
 
     SourceBytes source() const { return {buffer, size}; }

@@ -53,6 +53,11 @@ TEST(AnswerRendering, TagsBecomeChipsOfTheThreadsSources)
     EXPECT_EQ(rendered.render(QStringLiteral("Unknown [7] tag.")).toStdString(), "Unknown  tag.");
     // Everything from "【" up to the tag is replaced by the chip.
     EXPECT_EQ(rendered.render(QStringLiteral("Fact 【Quelle: Handbuch, S. 3 [2]】.")).toStdString(), "Fact <2:second>】.");
+    // Also when the prefix has formatting, code or a link in it; but only on the tag's own line.
+    EXPECT_EQ(rendered.render(QStringLiteral("Fact 【**Quelle**: *Handbuch* [2]】.")).toStdString(), "Fact <2:second>】.");
+    EXPECT_EQ(rendered.render(QStringLiteral("【`[1]` and [a link](https://a.test) [2] then [1]")).toStdString(),
+              "<2:second> then <1:first>");
+    EXPECT_EQ(rendered.render(QStringLiteral("【a **b**\n[1]")).toStdString(), "【a b <1:first>");
     // Tags inside code stay as written.
     EXPECT_EQ(rendered.render(QStringLiteral("Code `[1]` and\n\n```\nx = [2]\n```")).toStdString(), "Code [1] and\n\nx = [2]\n");
     EXPECT_EQ(rendered.render(QStringLiteral("No sources yet [1]")).toStdString(), "No sources yet <1:first>");
