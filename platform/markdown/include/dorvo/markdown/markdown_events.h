@@ -65,8 +65,11 @@ struct Event {
 /// The events of one top-level block of the answer.
 using TopBlock = std::vector<Event>;
 
-/// Finds the inline tags of a run of plain text (citation tags, for answers): each match's
-/// [start, end) in the run and its payload. Runs inside code and links are never given to it.
+/// Finds the inline tags (citation tags, for answers) of a run of plain text, given the run after
+/// the line's earlier inline text since the last tag or line break, in which code, formulas and
+/// images stand as U+FFFC. Each match is its [start, end) in that text and its payload; a match
+/// that starts before the run (a tag's prefix) removes the earlier text from there. Runs inside
+/// code and links are never searched.
 struct InlineTag {
     qsizetype start = 0;
     qsizetype end = 0;
