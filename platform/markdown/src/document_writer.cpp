@@ -181,13 +181,20 @@ private:
         if (m_afterDisplay) {
             // Text after a displayed formula continues in a block like the one before it.
             m_afterDisplay = false;
-            QTextBlockFormat format = m_leafFormat;
-            format.clearProperty(QTextFormat::BlockMarker);
-            if (format.textIndent() < 0) {
-                format.setTextIndent(0);
-            }
-            m_cursor.insertBlock(format, m_formats.front());
+            m_cursor.insertBlock(continuationFormat(), m_formats.front());
         }
+    }
+
+    // A further block of the current paragraph (around a displayed formula): aligned with the
+    // paragraph's text, without its bullet, number or task mark.
+    QTextBlockFormat continuationFormat() const
+    {
+        QTextBlockFormat format = m_leafFormat;
+        format.clearProperty(QTextFormat::ObjectIndex);
+        format.clearProperty(QTextFormat::BlockMarker);
+        format.setTextIndent(0);
+        format.setLeftMargin(m_cell.table != nullptr ? 0 : indent());
+        return format;
     }
 
     // The empty block Qt leaves after a table or frame inherits formats of what was inserted
@@ -445,15 +452,16 @@ private:
 
     void writeDisplayFormula(const QString &tex)
     {
-        const bool wasInLeaf = m_inLeaf;
         ensureLeaf();
-        QTextBlockFormat centred = m_leafFormat;
-        centred.setAlignment(Qt::AlignHCenter);
-        if (wasInLeaf && m_cursor.block().length() > 1) {
-            centred.clearProperty(QTextFormat::BlockMarker);
-            centred.setTextIndent(0);
+        if (m_cursor.block().length() > 1 || m_cursor.block().textList() != nullptr) {
+            // The formula gets a centred block of its own; a list item keeps its bullet or
+            // number on the block before.
+            QTextBlockFormat centred = continuationFormat();
+            centred.setAlignment(Qt::AlignHCenter);
             m_cursor.insertBlock(centred, m_formats.front());
         } else {
+            QTextBlockFormat centred = m_cursor.blockFormat();
+            centred.setAlignment(Qt::AlignHCenter);
             m_cursor.setBlockFormat(centred);
         }
         if (m_builders.formula)
