@@ -1,0 +1,219 @@
+#include <dorvo/markdown/answer_document.h>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace dorvo::markdown {
+namespace {
+
+const QString kSample = QStringLiteral(
+    "# Setting up\n"
+    "Intro with **bold**, *emphasis*, ~~gone~~, `code` and a [link](https://example.test/a) [1].\n"
+    "A lazy second line.\n"
+    "\n"
+    "Sub heading\n"
+    "-----------\n"
+    "\n"
+    "1. first\n"
+    "2. second with $x^2$\n"
+    "   - nested [2]\n"
+    "   - [x] done task\n"
+    "\n"
+    "3. loose third\n"
+    "\n"
+    "> quoted *text*\n"
+    "continued lazily\n"
+    "\n"
+    "| Name | Value |\n"
+    "|:-----|------:|\n"
+    "| a | $5 |\n"
+    "| b | ![pic](https://example.test/p.png) |\n"
+    "\n"
+    "```python\n"
+    "print('hi')\n"
+    "\n"
+    "x = [3]\n"
+    "```\n"
+    "\n"
+    "$$\n"
+    "\\int_0^1 x\\,dx\n"
+    "$$\n"    "\n"
+    "- item with $$a^2$$ displayed and text after\n"
+    "- $$b$$\n"
+    "2. numbered $$c$$\n"
+    "\n"
+    "***\n"
+    "Last words  \n"
+    "after a hard break, and [shortcut] that a later definition turns into a link.\n"
+    "\n"
+    "[shortcut]: https://example.test/s 'Single quotes'\n");
+
+ParseOptions bracketTags()
+{
+    ParseOptions options;
+    options.findTags = [](QStringView run) {
+        std::vector<InlineTag> tags;
+        for (qsizetype i = 0; i < run.size(); ++i) {
+            if (run.at(i) != QLatin1Char('['))
+                continue;
+            qsizetype j = i + 1;
+            while (j < run.size() && run.at(j).isDigit())
+                ++j;
+            if (j > i + 1 && j < run.size() && run.at(j) == QLatin1Char(']'))
+                tags.push_back({i, j + 1, run.mid(i + 1, j - i - 1).toString()});
+        }
+        return tags;
+    };
+    return options;
+}
+
+QString renderFromScratch(const QString &markdown)
+{
+    QTextDocument document;
+    AnswerDocument answer(&document, defaultAnswerBuilders({}), {}, bracketTags());
+    answer.render(markdown);
+    return dumpDocument(document);
+}
+
+// Streaming: every prefix rendered on top of the previous one looks exactly like the prefix
+// rendered into an empty document (setext underlines, lazy lines, loose lists, tables that gain
+// their delimiter row, fences that close, formulas that close, a definition that changes a block
+// far before it).
+TEST(AnswerDocument, RenderingChunkByChunkEqualsRenderingFromScratch)
+{
+    for (const int step : {1, 7}) {
+        QTextDocument document;
+        AnswerDocument answer(&document, defaultAnswerBuilders({}), {}, bracketTags());
+        for (qsizetype n = 0; n <= kSample.size(); n += step) {
+            const QString prefix = kSample.left(n);
+            answer.render(prefix);
+            ASSERT_EQ(dumpDocument(document).toStdString(), renderFromScratch(prefix).toStdString()) << "prefix of " << n << " characters";
+        }
+        answer.render(kSample);
+        EXPECT_EQ(dumpDocument(document).toStdString(), renderFromScratch(kSample).toStdString());
+    }
+}
+
+TEST(AnswerDocument, ShrinkingAndChangedTextsAlsoMatchAFreshRender)
+{
+    QTextDocument document;
+    AnswerDocument answer(&document, defaultAnswerBuilders({}), {}, bracketTags());
+    answer.render(kSample);
+    // Normalising a longer text can change lines before the end (an empty line between two
+    // lines of links disappears once the second line gets more words).
+    const QString changed = QStringLiteral("[a](https://a.test)\n[b](https://b.test) and more\n\n```\ncode\n```");
+    answer.render(changed);
+    EXPECT_EQ(dumpDocument(document).toStdString(), renderFromScratch(changed).toStdString());
+    answer.render(QStringLiteral("short"));
+    EXPECT_EQ(dumpDocument(document).toStdString(), renderFromScratch(QStringLiteral("short")).toStdString());
+    answer.render(QString());
+    EXPECT_EQ(dumpDocument(document).toStdString(), renderFromScratch(QString()).toStdString());
+}
+
+TEST(AnswerDocument, OnlyTheOpenLastBlockIsWrittenAgainWhileStreaming)
+{
+    QTextDocument document;
+    AnswerDocument answer(&document, defaultAnswerBuilders({}), {}, bracketTags());
+    answer.render(QStringLiteral("# Title\n\nFirst paragraph.\n\n| a |\n|---|\n| 1 |\n\nThe last one grows"));
+    EXPECT_EQ(answer.lastWrittenBlocks(), 4);
+    const QTextBlock title = document.firstBlock();
+    const int lastStart = document.lastBlock().position();
+    // The document reports (and its layout redoes) only the changed range; a document tells only
+    // once it has a layout, as a view's has.
+    document.documentLayout();
+    int firstChanged = -1;
+    QObject::connect(&document, &QTextDocument::contentsChange, [&](int position, int, int) {
+        if (firstChanged < 0 || position < firstChanged)
+            firstChanged = position;
+    });
+    answer.render(QStringLiteral("# Title\n\nFirst paragraph.\n\n| a |\n|---|\n| 1 |\n\nThe last one grows and grows"));
+    EXPECT_EQ(answer.lastWrittenBlocks(), 1);
+    // From the last block's opening break on (its format is set again there).
+    EXPECT_GE(firstChanged, lastStart - 1);
+    // The finished blocks are the very same blocks of the document, not copies.
+    EXPECT_EQ(document.firstBlock(), title);
+    EXPECT_EQ(document.firstBlock().text(), QStringLiteral("Title"));
+    answer.render(QStringLiteral("# Title\n\nFirst paragraph.\n\n| a |\n|---|\n| 1 |\n\nThe last one grows and grows"));
+    EXPECT_EQ(answer.lastWrittenBlocks(), 0);
+}
+
+TEST(AnswerDocument, BuildersReceiveEveryElementWithItsSource)
+{
+    QStringList calls;
+    AnswerBuilders builders = defaultAnswerBuilders({});
+    builders.link = [&](const QString &url, const QTextCharFormat &base) {
+        calls << QStringLiteral("link ") + url;
+        return base;
+    };
+    builders.citationTag = [&](QTextCursor &cursor, const QString &number, const QTextCharFormat &) {
+        calls << QStringLiteral("tag ") + number;
+        cursor.insertText(QStringLiteral("<chip>"));
+    };
+    builders.codeBlock = [&](QTextCursor &cursor, const CodeBlock &code) {
+        calls << QStringLiteral("code ") + code.language + QLatin1Char('|') + code.code + QLatin1Char('|')
+                + (code.key == codeBlockKey(code.language, code.code) ? QStringLiteral("key") : QStringLiteral("no key"));
+        cursor.insertText(QStringLiteral("<code>"));
+        return false;
+    };
+    builders.image = [&](QTextCursor &, const Image &image, const QTextCharFormat &) {
+        calls << QStringLiteral("image ") + image.url + QLatin1Char('|') + image.alt;
+    };
+    builders.formula = [&](QTextCursor &, const Formula &formula, const QTextCharFormat &) {
+        calls << QStringLiteral("formula ") + formula.tex + (formula.display ? QStringLiteral(" display") : QString());
+    };
+    QTextDocument document;
+    AnswerDocument answer(&document, builders, {}, bracketTags());
+    answer.render(QStringLiteral("See [docs](https://example.test) [12] and $a+b$.\n\n![chart](https://example.test/c.png)\n\n"
+                                 "```js\nlet a;\n```\n\n$$E=mc^2$$\n\nend"));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("link https://example.test"), QStringLiteral("tag 12"),
+                                  QStringLiteral("formula a+b"), QStringLiteral("image https://example.test/c.png|chart"),
+                                  QStringLiteral("code js|let a;|key"), QStringLiteral("formula E=mc^2 display")}));
+    EXPECT_TRUE(document.toPlainText().contains(QStringLiteral("See docs <chip> and")));
+    // The display formula's builder wrote nothing: its centred block stays empty.
+    EXPECT_TRUE(document.toPlainText().endsWith(QStringLiteral("<code>\n\nend")));
+}
+
+// A result that arrives later (a formula's picture, highlighted code) replaces the source once
+// the view announces its key; blocks before it stay as they are.
+TEST(AnswerDocument, RefreshWritesTheBlockOfAKeyAgain)
+{
+    QHash<QString, QString> pictures;
+    AnswerBuilders builders = defaultAnswerBuilders({});
+    builders.formula = [&](QTextCursor &cursor, const Formula &formula, const QTextCharFormat &format) {
+        cursor.insertText(pictures.value(formula.key, formula.tex), format);
+    };
+    QTextDocument document;
+    AnswerDocument answer(&document, builders);
+    answer.render(QStringLiteral("Intro\n\nArea: $\\pi r^2$ here\n\nOutro"));
+    EXPECT_TRUE(document.toPlainText().contains(QStringLiteral("Area: \\pi r^2 here")));
+    const QTextBlock intro = document.firstBlock();
+    pictures.insert(formulaKey(QStringLiteral("\\pi r^2"), false), QStringLiteral("<picture>"));
+    answer.refresh(formulaKey(QStringLiteral("\\pi r^2"), false));
+    EXPECT_EQ(answer.lastWrittenBlocks(), 2);
+    EXPECT_EQ(document.firstBlock(), intro);
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("Intro\nArea: <picture> here\nOutro"));
+    answer.refresh(QStringLiteral("tex:unknown"));
+    EXPECT_EQ(answer.lastWrittenBlocks(), 2);
+}
+
+TEST(AnswerDocument, ScheduledTextsRenderOncePerFrame)
+{
+    QTextDocument document;
+    AnswerDocument answer(&document, defaultAnswerBuilders({}));
+    answer.setMarkdown(QStringLiteral("one"));
+    answer.setMarkdown(QStringLiteral("one two"));
+    EXPECT_TRUE(document.isEmpty());
+    answer.flush();
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("one two"));
+    answer.setMarkdown(QStringLiteral("one two three"));
+    answer.render(QStringLiteral("newest"));
+    answer.flush();
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("newest"));
+}
+
+}  // namespace
+}  // namespace dorvo::markdown
