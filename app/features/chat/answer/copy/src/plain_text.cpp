@@ -191,8 +191,9 @@ private:
             return;
         }
         case CMARK_NODE_FOOTNOTE_REFERENCE:
+            // The note's number in brackets: the anchor links of the HTML lead nowhere in text.
             start(QStringLiteral("sup"));
-            text(literalOf(node));
+            text(QLatin1Char('[') + literalOf(node) + QLatin1Char(']'));
             return end(QStringLiteral("sup"));
         default:
             return enterExtension(node);
@@ -296,8 +297,22 @@ void PlainTextRenderer::visitText(const QString &text)
     m_buffer += text;
 }
 
+// A block that follows other content of the same list item (a nested list, a second paragraph,
+// a code block) starts on a line of its own instead of running into the item's first line.
+void PlainTextRenderer::breakLineInItem()
+{
+    if (m_itemStarts.empty() || m_buffer.size() <= m_itemStarts.back() || m_buffer.endsWith(QLatin1Char('\n')))
+        return;
+    m_buffer += QLatin1Char('\n');
+}
+
 void PlainTextRenderer::visitElementStart(const QString &tag, const Attributes &)
 {
+    static const QStringList blocks{QStringLiteral("ul"),  QStringLiteral("ol"),    QStringLiteral("p"),
+                                    QStringLiteral("pre"), QStringLiteral("table"), QStringLiteral("blockquote"),
+                                    QStringLiteral("hr")};
+    if (blocks.contains(tag) || headingTag().match(tag).hasMatch())
+        breakLineInItem();
     if (tag == QLatin1String("blockquote")) {
         m_buffer += QStringLiteral("» ");
     } else if (tag == QLatin1String("ul") || tag == QLatin1String("ol")) {
@@ -311,6 +326,7 @@ void PlainTextRenderer::visitElementStart(const QString &tag, const Attributes &
             m_buffer += indent + QString::number(m_counters.back()++) + QStringLiteral(". ");
         else
             m_buffer += indent + QStringLiteral("- ");
+        m_itemStarts.push_back(m_buffer.size());
     } else if (headingTag().match(tag).hasMatch()) {
         m_buffer += QLatin1Char('\n');
     }
@@ -330,6 +346,8 @@ void PlainTextRenderer::visitElementEnd(const QString &tag, const Attributes &at
         if (m_listStack.empty())
             m_buffer += QLatin1Char('\n');
     } else if (tag == QLatin1String("li")) {
+        if (!m_listStack.empty() && !m_itemStarts.empty())
+            m_itemStarts.pop_back();
         m_buffer += QLatin1Char('\n');
     } else if (tag == QLatin1String("blockquote")) {
         m_buffer += QStringLiteral("\n\n");
@@ -346,6 +364,8 @@ void PlainTextRenderer::visitElementEnd(const QString &tag, const Attributes &at
     } else if (tag == QLatin1String("input") && attribute("type") && *attribute("type") == QLatin1String("checkbox")) {
         // A task's box keeps its state in the copy: "- [x] done", "- [ ] open".
         m_buffer += attribute("checked") ? QStringLiteral("[x] ") : QStringLiteral("[ ] ");
+        if (!m_itemStarts.empty())
+            m_itemStarts.back() = m_buffer.size();
     } else if (tag == QLatin1String("hr")) {
         m_buffer += QStringLiteral("\n---\n\n");
     } else if (tag == QLatin1String("td") || tag == QLatin1String("th")) {

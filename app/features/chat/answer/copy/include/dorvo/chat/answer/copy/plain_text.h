@@ -33,9 +33,13 @@ public:
     const QString &buffer() const { return m_buffer; }
 
 private:
+    void breakLineInItem();
+
     QString m_buffer;
     std::vector<QString> m_listStack;  ///< "ul" or "ol" for each open list
     std::vector<int> m_counters;       ///< the next item number of each open list
+    /// For each open item, where its own text starts in the buffer (after marker and task box).
+    std::vector<qsizetype> m_itemStarts;
 };
 
 }  // namespace dorvo::chat::answer
