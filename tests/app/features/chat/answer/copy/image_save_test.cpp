@@ -1,6 +1,9 @@
 #include "copy_test_support.h"
 
 #include <dorvo/chat/answer/copy/answer_image_save.h>
+#include <dorvo/shell/app_settings.h>
+#include <dorvo/shell/memory_preferences_store.h>
+#include <dorvo/shell/preferences_cache.h>
 #include <dorvo/shell/texts.h>
 #include <dorvo/test/image_host.h>
 #include <dorvo/test/run_task.h>
@@ -404,6 +407,40 @@ TEST(DownloadImageFromUrl, NeverHandsALocalUrlToTheTransfer)
     EXPECT_EQ(english(result), "File download not supported on this platform.");
     EXPECT_EQ(fakes.dialog->opened, 0);
     EXPECT_EQ(fakes.downloads->started, 0);
+}
+
+TEST(SaveAnswerImage, GoesThroughTheAppsDialogAndDownloadsService)
+{
+    auto transfers = std::make_shared<shell::fakes::FakeTransferManagerClient>();
+    auto dialog = std::make_shared<FakeDialog>();
+    dialog->answer = QStringLiteral("/home/u/Pictures/mine.jpg");
+    // An English user: the texts follow the stored language.
+    const auto cache = runTask(shell::PreferencesCache::load(std::make_shared<shell::MemoryPreferencesStore>(
+        shell::PreferenceMap{{QStringLiteral("language"), QStringLiteral("en")}})));
+    state::Container container(
+        {shell::preferencesCacheProvider.overrideWithValue(cache),
+         shell::transferManagerClientProvider.overrideWithValue(std::shared_ptr<shell::TransferManagerClient>(transfers)),
+         saveFileDialogProvider.overrideWithValue(std::shared_ptr<SaveFileDialog>(dialog))});
+    AnswerImageSaver saver(imageSaveServicesOf(container));
+    auto result = std::make_shared<std::optional<UiResponseModel>>();
+    auto watch = [](QCoro::Task<UiResponseModel> task,
+                    std::shared_ptr<std::optional<UiResponseModel>> out) -> QCoro::Task<void> {
+        out->emplace(co_await std::move(task));
+    };
+    auto running = watch(saver.save(QStringLiteral("https://pictures.example.invalid/photo.JPG")), result);
+    ASSERT_TRUE(test::waitUntil([&] { return transfers->enqueued.size() == 1; }));
+    const shell::DownloadTask task = transfers->enqueued[0];
+    EXPECT_EQ(task.url, QStringLiteral("https://pictures.example.invalid/photo.JPG"));
+    EXPECT_EQ(task.filename, QStringLiteral("mine.jpg"));
+    EXPECT_EQ(task.directory, QStringLiteral("/home/u/Pictures"));
+    EXPECT_EQ(dialog->title, QStringLiteral("Save file"));
+    EXPECT_TRUE(dialog->suggested.startsWith(QStringLiteral("dorvoai_image_")));
+    EXPECT_TRUE(dialog->suggested.endsWith(QStringLiteral(".jpg")));
+    transfers->paths[task.taskId] = QStringLiteral("/home/u/Pictures/mine.jpg");
+    transfers->reportStatus(task.taskId, shell::TaskStatus::complete);
+    ASSERT_TRUE(test::waitUntil([&] { return result->has_value(); }));
+    EXPECT_EQ((*result)->type(), UiResponseType::success);
+    EXPECT_EQ(english(**result), "Successfully downloaded 'mine.jpg'.");
 }
 
 QFileDialog *openSaveDialog()
