@@ -8,7 +8,6 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
-#include <cstring>
 
 namespace dorvo::chat::answer {
 
