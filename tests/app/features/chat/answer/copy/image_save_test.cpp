@@ -388,12 +388,16 @@ TEST(DownloadImageFromUrl, AFailureIsLoggedWithTheUrl)
     fakes.dialog->answer = QStringLiteral("/tmp/x.png");
     fakes.downloads->fails = true;
     LogCapture log;
-    const UiResponseModel result = runTask(
-        downloadImageFromUrl(QStringLiteral("https://x.test/a.png"), QStringLiteral("n.png"), fakes.services()));
+    // A signed download link carries its secret in the query, which never reaches the log.
+    const UiResponseModel result = runTask(downloadImageFromUrl(
+        QStringLiteral("https://x.test/a.png?X-Amz-Signature=secret123"), QStringLiteral("n.png"), fakes.services()));
     EXPECT_EQ(result.type(), UiResponseType::error);
     EXPECT_EQ(english(result), "An unexpected error occurred.");
-    const auto record = log.find(QStringLiteral("Error downloading file from URL: https://x.test/a.png"));
-    ASSERT_TRUE(record);
+    const auto record = std::find_if(log.records.begin(), log.records.end(), [](const shell::LogRecord &r) {
+        return r.message.startsWith(QStringLiteral("Error downloading file from URL: https://x.test/a.png"));
+    });
+    ASSERT_NE(record, log.records.end());
+    EXPECT_FALSE(record->message.contains(QStringLiteral("secret123"))) << record->message.toStdString();
     EXPECT_TRUE(record->error && record->error->message().contains(QStringLiteral("transfer service broke")));
 }
 
