@@ -1,11 +1,15 @@
 // The copy buttons' surroundings for Qt Quick tests: a container whose clipboard service writes
-// to a fake clipboard, made the QML engine's, and the texts of a language.
+// to a fake clipboard and whose save dialog is a fake, made the QML engine's, and English texts.
 #include "copy_test_support.h"
 
 #include <dorvo/chat/answer/copy/clipboard_service.h>
+#include <dorvo/shell/app_settings.h>
 #include <dorvo/shell/app_texts.h>
+#include <dorvo/shell/memory_preferences_store.h>
+#include <dorvo/shell/preferences_cache.h>
 #include <dorvo/shell/texts.h>
 #include <dorvo/state/container.h>
+#include <dorvo/test/run_task.h>
 
 #include <QCoreApplication>
 #include <QObject>
@@ -30,14 +34,19 @@ class CopyBench : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString lastHtml READ lastHtml)
     /// Whether every write fails.
     Q_PROPERTY(bool failing READ failing WRITE setFailing)
+    /// How often the save dialog opened.
+    Q_PROPERTY(int dialogs READ dialogs)
 
 public:
     explicit CopyBench(QObject *parent = nullptr)
         : QObject(parent)
         , m_clipboard(std::make_shared<FakeClipboard>())
         , m_texts(new shell::AppTexts(shell::lookupAppLocalizations(QStringLiteral("en")), this))
+        , m_dialog(std::make_shared<FakeDialog>())
         , m_container(std::make_unique<state::Container>(std::vector<state::Override>{
-              clipboardServiceProvider.overrideWithValue(std::make_shared<ClipboardService>(m_clipboard))}))
+              clipboardServiceProvider.overrideWithValue(std::make_shared<ClipboardService>(m_clipboard)),
+              saveFileDialogProvider.overrideWithValue(std::shared_ptr<SaveFileDialog>(m_dialog)),
+              shell::preferencesCacheProvider.overrideWithValue(englishPreferences())}))
     {
     }
     ~CopyBench() override
@@ -65,6 +74,8 @@ public:
         m_clipboard->failText = failing;
     }
 
+    int dialogs() const { return m_dialog->opened; }
+
     void classBegin() override {}
     void componentComplete() override
     {
@@ -74,8 +85,15 @@ public:
     }
 
 private:
+    static std::shared_ptr<shell::PreferencesCache> englishPreferences()
+    {
+        return test::runTask(shell::PreferencesCache::load(std::make_shared<shell::MemoryPreferencesStore>(
+            shell::PreferenceMap{{QStringLiteral("language"), QStringLiteral("en")}})));
+    }
+
     std::shared_ptr<FakeClipboard> m_clipboard;
     shell::AppTexts *m_texts;
+    std::shared_ptr<FakeDialog> m_dialog;
     std::unique_ptr<state::Container> m_container;
     QQmlEngine *m_engine = nullptr;
 };

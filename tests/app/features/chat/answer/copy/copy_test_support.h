@@ -1,6 +1,7 @@
 #pragma once
 
 #include <dorvo/chat/answer/copy/clipboard.h>
+#include <dorvo/chat/answer/copy/download_image.h>
 #include <dorvo/shell/app_logger.h>
 
 #include <QString>
@@ -39,6 +40,23 @@ public:
     int textWrites = 0;
     std::vector<ClipboardItem> items;
     std::vector<QString> texts;
+};
+
+/// A save dialog that answers as the test says and remembers how it was asked.
+class FakeDialog : public SaveFileDialog {
+public:
+    QCoro::Task<std::optional<QString>> chooseSavePath(QString title, QString suggestedName) override
+    {
+        ++opened;
+        this->title = title;
+        suggested = suggestedName;
+        co_return answer;
+    }
+
+    std::optional<QString> answer;
+    int opened = 0;
+    QString title;
+    QString suggested;
 };
 
 /// The records of the application logger while it lives.

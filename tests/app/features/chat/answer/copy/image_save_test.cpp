@@ -29,6 +29,7 @@ using shell::DownloadOutcome;
 using shell::DownloadResultStatus;
 using test::ImageHost;
 using test::runTask;
+using testing::FakeDialog;
 using testing::LogCapture;
 
 std::string english(const UiResponseModel &result)
@@ -40,22 +41,6 @@ std::string german(const UiResponseModel &result)
 {
     return result.localizedMessage(MessageContext::German()).toStdString();
 }
-
-class FakeDialog : public SaveFileDialog {
-public:
-    QCoro::Task<std::optional<QString>> chooseSavePath(QString title, QString suggestedName) override
-    {
-        ++opened;
-        this->title = title;
-        suggested = suggestedName;
-        co_return answer;
-    }
-
-    std::optional<QString> answer;
-    int opened = 0;
-    QString title;
-    QString suggested;
-};
 
 /// What the downloads service was asked, and what it answers.
 struct FakeDownloads {
