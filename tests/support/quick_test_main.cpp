@@ -1,3 +1,5 @@
+#include <dorvo/http_images/http_image_provider.h>
+
 #include <QAbstractEventDispatcher>
 #include <QMutex>
 #include <QMutexLocker>
@@ -126,6 +128,8 @@ public slots:
         WarningRecorder::instance().keepOnTop();
         WarningRecorder::instance().watch(engine);
         engine->addImportPath(QStringLiteral("qrc:/"));
+        // As App's entry does: views show web pictures through the provider.
+        dorvo::http_images::installHttpImageProvider(*engine);
     }
 };
 
