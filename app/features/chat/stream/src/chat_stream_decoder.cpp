@@ -1,5 +1,8 @@
 #include "dorvo/chat/stream/chat_stream_decoder.h"
 
+#include "content_event_shortcut.h"
+#include "dorvo/chat/stream/utf8_check.h"
+
 #include <dorvo/api/serialization/chat_codecs.h>
 #include <dorvo/api/serialization/registry.h>
 #include <dorvo/api/wire_enums.h>
@@ -100,9 +103,36 @@ api::ChatStreamEventDto decodeObject(Json &json, const ChatStreamErrorLog &log)
     return contentEvent(type, std::move(content->get_ref<std::string &>()));
 }
 
+bool isValidUtf8(std::string_view data)
+{
+    try {
+        Utf8Check check;
+        check.feed(data, [](std::string_view) {});
+        check.finish();
+        return true;
+    } catch (const Utf8FormatError &) {
+        return false;
+    }
+}
+
 }  // namespace
 
 api::ChatStreamEventDto decodeChatStreamEvent(std::string_view data, const ChatStreamErrorLog &log)
+{
+    // The shortcut copies text as it stands; the JSON reader rejects malformed UTF-8 itself.
+    return isValidUtf8(data) ? detail::decodeValidUtf8(data, log) : detail::decodeInFull(data, log);
+}
+
+namespace detail {
+
+api::ChatStreamEventDto decodeValidUtf8(std::string_view data, const ChatStreamErrorLog &log)
+{
+    if (auto event = readContentEvent(data))
+        return std::move(*event);
+    return decodeInFull(data, log);
+}
+
+api::ChatStreamEventDto decodeInFull(std::string_view data, const ChatStreamErrorLog &log)
 {
     try {
         // Malformed text (unknown escapes, stray bytes, trailing garbage) is discarded, not thrown.
@@ -117,5 +147,7 @@ api::ChatStreamEventDto decodeChatStreamEvent(std::string_view data, const ChatS
         return errorEvent("Stream processing error");
     }
 }
+
+}  // namespace detail
 
 }  // namespace dorvo::chat

@@ -1,5 +1,7 @@
 #include "dorvo/chat/stream/chat_stream_pipeline.h"
 
+#include "content_event_shortcut.h"
+
 namespace dorvo::chat {
 
 ChatStreamPipeline::ChatStreamPipeline(ChatStreamOptions options, EventSink onEvent, ChatStreamErrorLog log)
@@ -13,7 +15,8 @@ void ChatStreamPipeline::deliver(std::string_view data)
 {
     if (m_stopped)
         return;
-    m_onEvent(decodeChatStreamEvent(data, m_log));
+    // The UTF-8 check has passed every byte of the data.
+    m_onEvent(detail::decodeValidUtf8(data, m_log));
 }
 
 void ChatStreamPipeline::feedText(std::string_view text)

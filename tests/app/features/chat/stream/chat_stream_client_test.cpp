@@ -187,9 +187,10 @@ TEST_F(ChatStream, HeadersGoOutInTheirOrder)
     const auto subscription = ChatStreamClient::openStream(*api, handle, request(), heard.listener());
     ASSERT_TRUE(waitUntil([&] { return heard.ended(); }, 10s));
     EXPECT_EQ(heard.log, (std::vector<std::string>{"event END ", "done"}));
-    ASSERT_EQ(raw.requests().size(), 1u);
+    const auto requests = raw.requests();
+    ASSERT_EQ(requests.size(), 1u);
     std::vector<std::string> ours;
-    for (const std::string &line : raw.requests()[0].headerLines) {
+    for (const std::string &line : requests[0].headerLines) {
         for (const char *name : {"Accept:", "Cache-Control:", "Content-Type:"}) {
             if (line.starts_with(name))
                 ours.push_back(line);

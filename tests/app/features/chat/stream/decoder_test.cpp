@@ -1,6 +1,8 @@
 #include "dorvo/chat/stream/chat_stream_decoder.h"
 #include "dorvo/chat/stream/chat_stream_pipeline.h"
 
+#include "content_event_shortcut.h"
+
 #include <dorvo/api/model/chat.h>
 
 #include <gtest/gtest.h>
@@ -80,7 +82,41 @@ TEST(DecodeChatStreamEvent, ContentEventsAndFailuresBecomeTheirEvents)
         EXPECT_EQ(event.type(), test.type);
         EXPECT_EQ(contentOf(event), test.content);
         EXPECT_TRUE(logged.messages.empty());
+        // The shortcut for content events agrees with the JSON reader wherever it answers.
+        EXPECT_EQ(chat::detail::decodeInFull(test.data, logged.sink()), event);
+        if (const auto shortcut = chat::detail::readContentEvent(test.data)) {
+            EXPECT_EQ(*shortcut, event);
+        }
     }
+}
+
+TEST(DecodeChatStreamEvent, TheShortcutTakesTheUsualShapesAndLeavesTheRestToTheJsonReader)
+{
+    const std::vector<std::string> taken = {
+        R"({"type":"TEXT_CHUNK","content":"Hello"})",
+        R"( { "content" : "a\"b\\c\/\b\f\n\r\t\u00e4\ud83d\ude00" , "type" : "END" } )",
+        R"({"type":"TEXT_CHUNK","content":null,"note":"x"})",
+        R"({"type":"ERROR","content":"a","content":"b"})",
+        R"({"\u0074ype":"THREAD_TITLE","content":"\u00FC"})",
+    };
+    for (const std::string &data : taken) {
+        SCOPED_TRACE(data);
+        const auto shortcut = chat::detail::readContentEvent(data);
+        ASSERT_TRUE(shortcut.has_value());
+        EXPECT_EQ(*shortcut, chat::detail::decodeInFull(data, {}));
+    }
+    const std::vector<std::string> left = {
+        "{}", R"({"type":"SOURCES","sources":[]})", R"({"type":"TEXT_CHUNK","content":5})",
+        R"({"type":"TEXT_CHUNK","content":"a\q"})", R"({"type":"TEXT_CHUNK","content":"\ud800"})",
+        "{\"type\":\"TEXT_CHUNK\",\"content\":\"a\tb\"}", R"({"type":"TEXT_CHUNK","type":null})",
+        R"({"type":"TEXT_CHUNK","content":"a"} x)", R"({"type":"PING"})", R"([1])",
+    };
+    for (const std::string &data : left) {
+        SCOPED_TRACE(data);
+        EXPECT_FALSE(chat::detail::readContentEvent(data).has_value());
+    }
+    // Malformed UTF-8 inside a text is the JSON reader's to refuse.
+    EXPECT_EQ(contentOf(decodeChatStreamEvent("{\"type\":\"TEXT_CHUNK\",\"content\":\"\xC0\xAF\"}")), "Stream processing error");
 }
 
 TEST(DecodeChatStreamEvent, StructuredEventsBecomeTheirClasses)
