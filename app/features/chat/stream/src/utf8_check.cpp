@@ -66,7 +66,7 @@ std::size_t Utf8Check::completeOpen(std::string_view piece)
     return used;
 }
 
-std::size_t Utf8Check::checkWhole(std::string_view piece, std::size_t start)
+std::size_t Utf8Check::checkWhole(std::string_view piece, std::size_t start, std::optional<std::uint64_t> &faultAt)
 {
     const auto *bytes = reinterpret_cast<const unsigned char *>(piece.data());
     const std::size_t size = piece.size();
@@ -88,12 +88,16 @@ std::size_t Utf8Check::checkWhole(std::string_view piece, std::size_t start)
             continue;
         }
         const Lead lead = leadOf(byte);
-        if (lead.length == 0)
-            fail(m_offset + (i - start));
+        if (lead.length == 0) {
+            faultAt = m_offset + (i - start);
+            return i;
+        }
         const std::size_t available = std::min<std::size_t>(lead.length, size - i);
         for (std::size_t k = 1; k < available; ++k) {
-            if (!continues(bytes[i + k], static_cast<int>(k), lead))
-                fail(m_offset + (i - start) + k);
+            if (!continues(bytes[i + k], static_cast<int>(k), lead)) {
+                faultAt = m_offset + (i - start) + k;
+                return i;
+            }
         }
         if (available < static_cast<std::size_t>(lead.length)) {
             // The rest of this character comes with the next piece.

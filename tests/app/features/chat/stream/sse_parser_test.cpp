@@ -150,8 +150,9 @@ TEST(Utf8Check, MalformedAndTruncatedInputFailsWhereverTheBodyIsCut)
         ASSERT_TRUE(parsed.error.has_value());
         EXPECT_NE(parsed.error->find("UTF-8"), std::string::npos) << *parsed.error;
     }
-    // Events before the fault still arrive; the fault ends the body.
-    EXPECT_EQ(parse("data: a\n\ndata: \xE2\x82").events, std::vector<std::string>{"a"});
+    // Events before the fault still arrive, however the body is cut; the fault ends the body.
+    EXPECT_EQ(parseEverywhere("data: a\n\ndata: \xE2\x82").events, std::vector<std::string>{"a"});
+    EXPECT_EQ(parseEverywhere("data: a\n\n\xF0\x9F\x98\x80\x80" "data: b\n\n").events, std::vector<std::string>{"a"});
 }
 
 TEST(Utf8Check, CountsUtf16Units)

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -23,7 +24,8 @@ public:
 class Utf8Check {
 public:
     /// Checks `piece` and hands its whole code points to `sink(std::string_view)`: at most twice,
-    /// first the character that an earlier piece left open, then the rest. Throws Utf8FormatError.
+    /// first the character that an earlier piece left open, then the rest up to a fault, if any.
+    /// Throws Utf8FormatError after handing on what came before the fault.
     template <typename Sink>
     void feed(std::string_view piece, Sink &&sink)
     {
@@ -38,9 +40,14 @@ public:
             if (start == piece.size())
                 return;
         }
-        const std::size_t end = checkWhole(piece, start);
+        std::optional<std::uint64_t> faultAt;
+        const std::size_t end = checkWhole(piece, start, faultAt);
+        // What comes before a fault still counts, so the outcome does not depend on where the
+        // body was cut.
         if (end > start)
             sink(piece.substr(start, end - start));
+        if (faultAt)
+            fail(*faultAt);
     }
 
     /// The end of the body: a sequence still open is malformed. Throws Utf8FormatError.
@@ -52,8 +59,8 @@ public:
 private:
     std::size_t completeOpen(std::string_view piece);
     // Checks from `start`, keeps an unfinished last sequence aside and returns where the whole
-    // code points end.
-    std::size_t checkWhole(std::string_view piece, std::size_t start);
+    // code points end: at the first fault, whose offset it sets, if there is one.
+    std::size_t checkWhole(std::string_view piece, std::size_t start, std::optional<std::uint64_t> &faultAt);
     [[noreturn]] void fail(std::uint64_t at) const;
 
     char m_open[4] = {};
