@@ -38,7 +38,8 @@ QString describeReadFailure(const std::exception &error)
     static constexpr std::string_view kLevel = "' failed due to: ";
     static constexpr std::array<std::string_view, 7> kSafe = {
         "Expected a JSON", "JSON nesting exceeds", "failed to deserialize to any of the provided types",
-        "more than one match found", "A list element is null", "Missing required", "Integer out of the 64-bit range"};
+        "more than one match found", "A list element is null", "Tried to construct class ",
+        "Integer out of the 64-bit range"};
     const std::string_view text = error.what();
     const std::size_t cut = text.rfind(kLevel);
     const std::string_view prefix = cut == std::string_view::npos ? std::string_view() : text.substr(0, cut + kLevel.size());
