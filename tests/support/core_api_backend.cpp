@@ -3,6 +3,8 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <thread>
 
 namespace dorvo::test {
@@ -161,7 +163,27 @@ struct CoreApiBackend::State {
     std::function<bool(const std::string &)> bearerCheck;
     std::vector<CoreApiRequest> requests;
     std::vector<ReceivedUpload> uploads;
+    std::deque<ChatScript> chatScripts;
+    // Held chat answers wait on this until the generation moves on or the backend ends.
+    std::condition_variable chatWake;
+    std::uint64_t releaseGeneration = 0;
+    bool stopping = false;
+    int heldChatAnswers = 0;
+    int chatClosedByClient = 0;
+    int chatCompleted = 0;
 };
+
+ChatScript ChatScript::oversizedEvent(std::size_t units)
+{
+    ChatScript script;
+    script.pieces.emplace_back("data: ");
+    constexpr std::size_t kPiece = 64 * 1024;
+    for (std::size_t written = 0; written < units; written += kPiece)
+        script.pieces.emplace_back(std::min(kPiece, units - written), 'a');
+    script.pieces.emplace_back("\n\n");
+    script.pieces.emplace_back("data: {\"type\":\"END\",\"content\":\"\"}\n\n");
+    return script;
+}
 
 CoreApiBackend::CoreApiBackend(int receiveBufferBytes)
     : m_state(std::make_shared<State>())
@@ -197,7 +219,49 @@ CoreApiBackend::CoreApiBackend(int receiveBufferBytes)
     });
 }
 
-CoreApiBackend::~CoreApiBackend() = default;
+CoreApiBackend::~CoreApiBackend()
+{
+    {
+        // A held or pausing chat answer would keep the server's threads from ending.
+        std::lock_guard lock(m_state->mutex);
+        m_state->stopping = true;
+    }
+    m_state->chatWake.notify_all();
+    m_backend.reset();
+}
+
+void CoreApiBackend::queueChatAnswer(ChatScript script)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->chatScripts.push_back(std::move(script));
+}
+
+void CoreApiBackend::releaseChatHold()
+{
+    {
+        std::lock_guard lock(m_state->mutex);
+        ++m_state->releaseGeneration;
+    }
+    m_state->chatWake.notify_all();
+}
+
+int CoreApiBackend::heldChatAnswers() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->heldChatAnswers;
+}
+
+int CoreApiBackend::chatStreamsClosedByClient() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->chatClosedByClient;
+}
+
+int CoreApiBackend::chatStreamsCompleted() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->chatCompleted;
+}
 
 QString CoreApiBackend::baseUrl() const
 {
@@ -294,6 +358,7 @@ void CoreApiBackend::handle(const httplib::Request &request, httplib::Response &
     }
 
     CannedResponse canned;
+    std::optional<ChatScript> script;
     std::vector<std::string> chatEvents;
     std::chrono::milliseconds chatDelay{0};
     const bool isChat = request.method == "POST" && recorded.path == "/chat";
@@ -312,12 +377,20 @@ void CoreApiBackend::handle(const httplib::Request &request, httplib::Response &
                 canned = found->second;
             chatEvents = m_state->chatEvents;
             chatDelay = m_state->chatDelay;
+            if (!m_state->chatScripts.empty()) {
+                script = std::move(m_state->chatScripts.front());
+                m_state->chatScripts.pop_front();
+            }
         }
         m_state->requests.push_back(recorded);
     }
     if (refused) {
         response.status = 401;
         response.set_header("WWW-Authenticate", "Bearer");
+        return;
+    }
+    if (script) {
+        streamScript(response, std::move(*script), m_state);
         return;
     }
     if (isChat && canned.status == 200 && canned.fault == CannedResponse::Fault::None) {
@@ -397,6 +470,48 @@ void CoreApiBackend::handleUpload(const httplib::Request &request, httplib::Resp
         return;
     }
     writeCanned(response, canned);
+}
+
+// Written on the server's thread: pieces after their gap, a hold, a drop.
+void CoreApiBackend::streamScript(httplib::Response &response, ChatScript script, std::shared_ptr<State> state)
+{
+    if (script.status != 200) {
+        response.status = script.status;
+        response.set_content(script.errorBody, "application/json");
+        return;
+    }
+    auto shared = std::make_shared<ChatScript>(std::move(script));
+    response.set_header("Cache-Control", "no-cache");
+    response.set_chunked_content_provider(
+        "text/event-stream",
+        [shared, state, next = std::size_t{0}, held = false](std::size_t, httplib::DataSink &sink) mutable {
+            std::unique_lock lock(state->mutex);
+            if (shared->holdBefore && next == *shared->holdBefore && !held) {
+                held = true;
+                ++state->heldChatAnswers;
+                const std::uint64_t generation = state->releaseGeneration;
+                state->chatWake.wait(lock, [&] { return state->stopping || state->releaseGeneration != generation; });
+                --state->heldChatAnswers;
+            }
+            if (shared->dropAfter && next == *shared->dropAfter)
+                return false;  // the connection closes without the body's end
+            if (next >= shared->pieces.size()) {
+                ++state->chatCompleted;
+                lock.unlock();
+                sink.done();
+                return true;
+            }
+            if (shared->gap.count() > 0)
+                state->chatWake.wait_for(lock, shared->gap, [&] { return state->stopping; });
+            lock.unlock();
+            const std::string &piece = shared->pieces[next++];
+            if (!sink.write(piece.data(), piece.size())) {
+                std::lock_guard recordLock(state->mutex);
+                ++state->chatClosedByClient;
+                return false;
+            }
+            return true;
+        });
 }
 
 }  // namespace dorvo::test

@@ -174,4 +174,106 @@ SilentListener::~SilentListener()
         ::close(m_socket);
 }
 
+RawHttpRecorder::RawHttpRecorder(std::string response)
+    : m_response(std::move(response))
+{
+    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof(address);
+    if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
+        ::listen(m_socket, 16) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        throw std::runtime_error("raw recorder could not bind to 127.0.0.1");
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] {
+        while (!m_stopping) {
+            pollfd ready{m_socket, POLLIN, 0};
+            if (::poll(&ready, 1, 20) <= 0)
+                continue;
+            const int accepted = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (accepted >= 0) {
+                serve(accepted);
+                ::close(accepted);
+            }
+        }
+    });
+}
+
+RawHttpRecorder::~RawHttpRecorder()
+{
+    m_stopping = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_socket >= 0)
+        ::close(m_socket);
+}
+
+QUrl RawHttpRecorder::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+}
+
+std::vector<RawHttpRecorder::Request> RawHttpRecorder::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+void RawHttpRecorder::serve(int socket)
+{
+    // Reads the head, then as many body bytes as Content-Length names; gives up after 5 s of silence.
+    std::string received;
+    std::size_t headEnd = std::string::npos;
+    std::size_t bodyLength = 0;
+    char buffer[4096];
+    while (!m_stopping) {
+        if (headEnd != std::string::npos && received.size() >= headEnd + 4 + bodyLength)
+            break;
+        pollfd ready{socket, POLLIN, 0};
+        if (::poll(&ready, 1, 5000) <= 0)
+            return;
+        const ssize_t got = ::recv(socket, buffer, sizeof(buffer), 0);
+        if (got <= 0)
+            return;
+        received.append(buffer, static_cast<std::size_t>(got));
+        if (headEnd == std::string::npos && (headEnd = received.find("\r\n\r\n")) != std::string::npos) {
+            std::size_t at = received.find("\r\n") + 2;
+            while (at < headEnd) {
+                const std::size_t end = received.find("\r\n", at);
+                const std::string line = received.substr(at, end - at);
+                const std::string prefix = "content-length:";
+                if (line.size() > prefix.size() && equalsIgnoringCase(line.substr(0, prefix.size()), prefix))
+                    bodyLength = std::stoul(line.substr(prefix.size()));
+                at = end + 2;
+            }
+        }
+    }
+    if (headEnd == std::string::npos)
+        return;
+    Request request;
+    std::size_t at = received.find("\r\n");
+    request.requestLine = received.substr(0, at);
+    at += 2;
+    while (at < headEnd) {
+        const std::size_t end = received.find("\r\n", at);
+        request.headerLines.push_back(received.substr(at, end - at));
+        at = end + 2;
+    }
+    request.body = received.substr(headEnd + 4, bodyLength);
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back(std::move(request));
+    }
+    std::size_t sent = 0;
+    while (sent < m_response.size()) {
+        const ssize_t wrote = ::send(socket, m_response.data() + sent, m_response.size() - sent, MSG_NOSIGNAL);
+        if (wrote <= 0)
+            break;
+        sent += static_cast<std::size_t>(wrote);
+    }
+    ::shutdown(socket, SHUT_WR);
+}
+
 }  // namespace dorvo::test

@@ -1,7 +1,6 @@
-// Placeholder until the stream lands: the conversation state builds against this interface.
 #include "dorvo/chat/stream/chat_stream_client.h"
 
-#include <stdexcept>
+#include "chat_stream_connection.h"
 
 namespace dorvo::chat {
 
@@ -11,6 +10,7 @@ void ChatStreamCancelHandle::cancel(std::optional<QString> reason)
         return;
     m_cancelled = true;
     m_reason = std::move(reason);
+    // Taken out first: the listener may subscribe anew or drop the handle's last owner.
     if (auto listener = std::exchange(m_listener, {}))
         listener(m_reason);
 }
@@ -18,6 +18,7 @@ void ChatStreamCancelHandle::cancel(std::optional<QString> reason)
 void ChatStreamCancelHandle::listen(std::function<void(const std::optional<QString> &)> listener)
 {
     if (m_cancelled) {
+        m_listener = {};
         if (listener)
             listener(m_reason);
         return;
@@ -25,12 +26,37 @@ void ChatStreamCancelHandle::listen(std::function<void(const std::optional<QStri
     m_listener = std::move(listener);
 }
 
-std::unique_ptr<ChatStreamSubscription> ChatStreamClient::openStream(const api::ApiClient &,
-                                                                     std::shared_ptr<ChatStreamCancelHandle>,
-                                                                     const api::ChatStreamRequestDto &,
-                                                                     ChatStreamListener)
+namespace {
+
+class Subscription final : public ChatStreamSubscription {
+public:
+    explicit Subscription(std::shared_ptr<detail::ChatStreamConnection> connection)
+        : m_connection(std::move(connection))
+    {
+    }
+    ~Subscription() override { Subscription::cancel(); }
+
+    void cancel() override
+    {
+        if (auto connection = std::exchange(m_connection, {}))
+            connection->listenerLeft();
+    }
+
+private:
+    std::shared_ptr<detail::ChatStreamConnection> m_connection;
+};
+
+}  // namespace
+
+std::unique_ptr<ChatStreamSubscription> ChatStreamClient::openStream(const api::ApiClient &apiClient,
+                                                                     std::shared_ptr<ChatStreamCancelHandle> cancelHandle,
+                                                                     const api::ChatStreamRequestDto &request,
+                                                                     ChatStreamListener listener)
 {
-    throw std::logic_error("The chat stream is not built yet.");
+    auto connection = detail::ChatStreamConnection::start(apiClient, std::move(cancelHandle), request,
+                                                          std::move(listener),
+                                                          ChatStreamOptions{kChatStreamMaxEventSize});
+    return std::make_unique<Subscription>(std::move(connection));
 }
 
 }  // namespace dorvo::chat

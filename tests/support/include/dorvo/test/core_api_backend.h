@@ -73,6 +73,40 @@ struct CannedResponse {
     }
 };
 
+/// One scripted answer of POST "/chat": the stand-in writes it for one stream.
+struct ChatScript {
+    int status = 200;
+    /// For a status other than 200: the body, sent whole as application/json.
+    std::string errorBody;
+    /// Raw bytes of the answer, each written as one piece after `gap`: a test decides what can
+    /// arrive in one read (pieces may still be joined on the way).
+    std::vector<std::string> pieces;
+    std::chrono::milliseconds gap{0};
+    /// Close the connection, without the end of the body, once this many pieces are out.
+    std::optional<std::size_t> dropAfter;
+    /// Wait before writing piece k until releaseChatHold() (or the backend's end).
+    std::optional<std::size_t> holdBefore;
+
+    /// Framed events ("data: ...\n\n"), one piece each.
+    static ChatScript events(std::vector<std::string> framed, std::chrono::milliseconds gap = {})
+    {
+        ChatScript script;
+        script.pieces = std::move(framed);
+        script.gap = gap;
+        return script;
+    }
+    /// An error answer with a JSON body.
+    static ChatScript errorStatus(int status, std::string jsonBody)
+    {
+        ChatScript script;
+        script.status = status;
+        script.errorBody = std::move(jsonBody);
+        return script;
+    }
+    /// One event whose data is `units` letters, written in 64 KiB pieces, then an END event.
+    static ChatScript oversizedEvent(std::size_t units);
+};
+
 /// A request as the core API received it, with the route template it matched ("" for none).
 struct CoreApiRequest : RecordedRequest {
     std::string route;
@@ -124,6 +158,17 @@ public:
     void setChatEvents(std::vector<std::string> events, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
     /// One event of every kind the chat stream knows, framed as "data: <json>\n\n".
     static std::vector<std::string> sampleChatEvents();
+    /// Queues the answer of one more chat stream; queued answers go first, one per stream, and
+    /// the events of setChatEvents answer once the queue is empty.
+    void queueChatAnswer(ChatScript script);
+    /// Lets every held chat answer go on.
+    void releaseChatHold();
+    /// Chat answers waiting at their hold now.
+    int heldChatAnswers() const;
+    /// Chat answers that the client left before their end (a write found the connection closed).
+    int chatStreamsClosedByClient() const;
+    /// Chat answers written to their end.
+    int chatStreamsCompleted() const;
 
     /// Answers 401 (no body) to every request whose "Authorization" is not "Bearer " followed by a
     /// token that `accepts` takes; without a check (the default) no request is refused.
@@ -145,6 +190,7 @@ public:
 
 private:
     struct State;
+    static void streamScript(httplib::Response &response, ChatScript script, std::shared_ptr<State> state);
     std::pair<std::chrono::milliseconds, std::size_t> readPacing() const;
     void handle(const httplib::Request &request, httplib::Response &response, std::string body);
     void handleUpload(const httplib::Request &request, httplib::Response &response,

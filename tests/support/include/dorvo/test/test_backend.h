@@ -92,4 +92,39 @@ private:
     std::thread m_thread;
 };
 
+/// A small HTTP server on 127.0.0.1 that keeps each request exactly as it came over the wire
+/// (its header lines in their order, which cpp-httplib does not keep), answers every request
+/// with the same bytes and closes the connection.
+class RawHttpRecorder {
+public:
+    /// `response`: the whole answer, status line and headers included.
+    explicit RawHttpRecorder(std::string response);
+    ~RawHttpRecorder();
+    RawHttpRecorder(const RawHttpRecorder &) = delete;
+    RawHttpRecorder &operator=(const RawHttpRecorder &) = delete;
+
+    /// "http://127.0.0.1:<port>"
+    QUrl baseUrl() const;
+
+    /// One request as sent: the request line, the header lines in order, the body.
+    struct Request {
+        std::string requestLine;
+        std::vector<std::string> headerLines;
+        std::string body;
+    };
+    /// The requests received so far, oldest first.
+    std::vector<Request> requests() const;
+
+private:
+    void serve(int socket);
+
+    std::string m_response;
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    mutable std::mutex m_mutex;
+    std::vector<Request> m_requests;
+    std::thread m_thread;
+};
+
 }  // namespace dorvo::test

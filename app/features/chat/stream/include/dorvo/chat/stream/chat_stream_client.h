@@ -1,6 +1,7 @@
 #pragma once
 
 #include <dorvo/api/model/chat.h>
+#include <dorvo/chat/stream/chat_stream_options.h>
 
 #include <QString>
 
@@ -14,14 +15,6 @@ class ApiClient;
 }  // namespace dorvo::api
 
 namespace dorvo::chat {
-
-/// The most data one event may carry, in UTF-16 code units of its data lines.
-inline constexpr qint64 kChatStreamMaxEventSize = 262144;
-
-struct ChatStreamOptions {
-    /// No value: no limit.
-    std::optional<qint64> maxEventSize;
-};
 
 /// Owned by the conversation that sent the message. Cancelling puts one reason into the channel
 /// that the running connection listens to, which aborts its request.
