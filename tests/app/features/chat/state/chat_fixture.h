@@ -210,7 +210,8 @@ inline api::ChatStreamEventDto contentEvent(const std::string &type, const std::
 /// The conversation state over the stand-in core API, with a fake stream, a fake frame clock and
 /// a token check the test decides.
 struct ChatFixture {
-    ChatFixture() : container(overrides())
+    /// `fakeStream` false: the real answer stream against the stand-in's "/chat".
+    explicit ChatFixture(bool fakeStream = true) : useFakeStream(fakeStream), container(overrides())
     {
         backend.setResponse("GET", "/chat/threads", ok(pageJson({}, false, std::nullopt)));
         backend.setResponse("GET", "/chat/settings", ok(settingsJson()));
@@ -227,14 +228,17 @@ struct ChatFixture {
 
     std::vector<state::Override> overrides()
     {
-        return {shell::apiClientProvider.overrideWith([this](state::Ref ref) {
+        std::vector<state::Override> overrides{shell::apiClientProvider.overrideWith([this](state::Ref ref) {
                     ref.watch(clientGenerationProvider);
                     return api::createTokenApiClient({backend.baseUrl(), QStringLiteral("test-agent")}, {},
                                                      QStringLiteral("token"));
                 }),
                 shell::currentUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("u1"))),
                 chatTokenCheckProvider.overrideWithValue([this]() { return tokenAnswer(tokenValid); }),
-                chatStreamOpenerProvider.overrideWithValue(
+                frameClockProvider.overrideWithValue(clock)};
+        if (!useFakeStream)
+            return overrides;
+        overrides.push_back(chatStreamOpenerProvider.overrideWithValue(
                     [this](const api::ApiClient &, std::shared_ptr<ChatStreamCancelHandle> handle,
                            const api::ChatStreamRequestDto &request,
                            ChatStreamListener listener) -> std::unique_ptr<ChatStreamSubscription> {
@@ -247,8 +251,8 @@ struct ChatFixture {
                         handle->listen([stream](const std::optional<QString> &reason) { stream->cancelReason = reason; });
                         streams.push_back(stream);
                         return std::make_unique<FakeSubscription>(stream);
-                    }),
-                frameClockProvider.overrideWithValue(clock)};
+                    }));
+        return overrides;
     }
 
     static QCoro::Task<bool> tokenAnswer(bool valid) { co_return valid; }
@@ -295,6 +299,7 @@ struct ChatFixture {
     std::shared_ptr<FakeFrameClock> clock = std::make_shared<FakeFrameClock>();
     bool tokenValid = true;
     bool openFails = false;
+    bool useFakeStream = true;
     std::vector<std::shared_ptr<FakeStream>> streams;
     state::Container container;
     std::vector<state::Subscription> holds;
