@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
+#include <string>
+#include <tuple>
+#include <utility>
 
 namespace dorvo::test {
 
@@ -43,6 +46,26 @@ private:
     httplib::ThreadPool m_pool;
     std::atomic<int> &m_counter;
 };
+
+/// A listening socket on 127.0.0.1 with an ephemeral port: (socket, port); `what` names the
+/// listener in the error.
+std::pair<int, int> listenOnLoopback(const std::string &what)
+{
+    const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof(address);
+    if (listening < 0 || ::bind(listening, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
+        ::listen(listening, 16) != 0 ||
+        ::getsockname(listening, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        if (listening >= 0)
+            ::close(listening);
+        throw std::runtime_error(what + " could not bind to 127.0.0.1");
+    }
+    return {listening, ntohs(address.sin_port)};
+}
 
 }  // namespace
 
@@ -139,16 +162,7 @@ void TestBackend::streamEvents(httplib::Response &response, std::vector<std::str
 
 SilentListener::SilentListener()
 {
-    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof(address);
-    if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
-        ::listen(m_socket, 16) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-        throw std::runtime_error("silent listener could not bind to 127.0.0.1");
-    m_port = ntohs(address.sin_port);
+    std::tie(m_socket, m_port) = listenOnLoopback("silent listener");
     m_thread = std::thread([this] {
         while (!m_stopping) {
             pollfd ready{m_socket, POLLIN, 0};
@@ -177,16 +191,7 @@ SilentListener::~SilentListener()
 RawHttpRecorder::RawHttpRecorder(std::string response)
     : m_response(std::move(response))
 {
-    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof(address);
-    if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
-        ::listen(m_socket, 16) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-        throw std::runtime_error("raw recorder could not bind to 127.0.0.1");
-    m_port = ntohs(address.sin_port);
+    std::tie(m_socket, m_port) = listenOnLoopback("raw recorder");
     m_thread = std::thread([this] {
         while (!m_stopping) {
             pollfd ready{m_socket, POLLIN, 0};
