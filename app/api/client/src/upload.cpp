@@ -46,7 +46,10 @@ QCoro::Task<http::StreamedResponse> sendWithToken(AuthenticatedUploadRequest req
     http::RequestOptions described;
     described.method = "POST";
     described.path = request.url().path(QUrl::FullyEncoded);
-    const bool valid = request.session() && co_await request.session()->ensureValidToken();
+    // A co_await of its own: g++ 12 mishandles one inside a condition or a short-circuit.
+    bool valid = false;
+    if (request.session())
+        valid = co_await request.session()->ensureValidToken();
     const std::optional<QString> token = valid ? request.session()->currentAccessToken() : std::nullopt;
     if (!token)
         throw http::HttpError(http::ErrorKind::Unknown, described, std::nullopt, std::string(kSessionExpired));

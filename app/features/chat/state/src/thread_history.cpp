@@ -113,7 +113,9 @@ QCoro::Task<void> ThreadHistoryNotifier::put(QString key, api::ChatMessageDto me
 
 QCoro::Task<void> ThreadHistoryNotifier::copyHistoryToNewThread(ChatHistory history)
 {
-    if (!co_await current())
+    // The awaited value goes into a local first: g++ 12 mishandles a co_await inside a condition.
+    const std::optional<ChatHistory> loaded = co_await current();
+    if (!loaded)
         co_return;
     appLogger().debug(QStringLiteral("Copying chat messages into a new local chat history map"));
     setData(std::move(history));
@@ -121,7 +123,8 @@ QCoro::Task<void> ThreadHistoryNotifier::copyHistoryToNewThread(ChatHistory hist
 
 QCoro::Task<void> ThreadHistoryNotifier::reset()
 {
-    if (!co_await current())
+    const std::optional<ChatHistory> loaded = co_await current();
+    if (!loaded)
         co_return;
     setData(ChatHistory{});
     m_keepAlive.close();

@@ -95,5 +95,26 @@ TEST(ChatOverTheStandIn, AFailingServerEndsTheAnswerWithAnErrorAndKeepsTheQuesti
     EXPECT_EQ(messages[1].content(), "");
 }
 
+// A thread's history that is still loading from the server when the answer creates the thread and
+// ends: the copy waits for the load, and nothing runs on a finished wait (this crashed once).
+TEST(ChatOverTheStandIn, ACopyIntoAHistoryThatStillLoadsWaitsForIt)
+{
+    ChatFixture f;
+    f.backend.setResponse("GET", "/chat/threads/{chatThreadId}/history",
+                          test::CannedResponse::afterDelay(std::chrono::milliseconds(200), ok(json::array())));
+    f.holds.push_back(f.container.hold(threadHistoryProvider(std::nullopt)));
+    f.holds.push_back(f.container.hold(threadHistoryProvider(QStringLiteral("th-x"))));
+    ChatNotifier *newChat = f.chat();
+    ASSERT_TRUE(f.send(newChat, QStringLiteral("q")));
+    auto stream = f.lastStream();
+    stream->event(contentEvent("THREAD_CREATED", "th-x"));
+    stream->event(contentEvent("TEXT_CHUNK", "a"));
+    stream->event(contentEvent("END", ""));
+    stream->end();
+    ASSERT_TRUE(ChatFixture::eventually([&] { return messagesOf(f, QStringLiteral("th-x")).size() == 2; }));
+    EXPECT_EQ(messagesOf(f, QStringLiteral("th-x"))[0].content(), "q");
+    EXPECT_TRUE(messagesOf(f, std::nullopt).empty());
+}
+
 }  // namespace
 }  // namespace dorvo::chat::testing
