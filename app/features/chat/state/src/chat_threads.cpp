@@ -22,6 +22,21 @@ using shell::LogError;
 
 namespace {
 
+// A rename or delete the server refused, after its rollback: logged, and the result the view shows.
+api::UiResponseModel threadChangeFailed(std::exception_ptr failure, const QString &apiLog, const QString &otherLog,
+                                        const char *function)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const api::ApiException &error) {
+        appLogger().error(apiLog, LogError(error));
+        return api::uiResponseFromApiException(error);
+    } catch (const std::exception &error) {
+        appLogger().error(otherLog, LogError(error), detail::stackOf(function));
+    }
+    return detail::failure(&shell::AppLocalizations::chatAnErrorOccurred);
+}
+
 QString orNull(const std::optional<QString> &text)
 {
     return text ? *text : QStringLiteral("null");
@@ -298,18 +313,13 @@ QCoro::Task<api::UiResponseModel> ChatThreadPaginationNotifier::updateTitle(QStr
         co_await api::ChatApi::create(*client).updateChatThreadTitle(m_scope, threadId.toStdString(), title.toStdString());
         appLogger().debug(QStringLiteral("Successfully updated chat thread title: ") + threadId);
         co_return detail::success(&shell::AppLocalizations::chatRenamedSuccessfully);
-    } catch (const api::ApiException &error) {
+    } catch (const std::exception &) {
         if (alive)
             rollBack();
-        appLogger().error(QStringLiteral("API error while updating chat thread title"), LogError(error));
-        co_return api::uiResponseFromApiException(error);
-    } catch (const std::exception &error) {
-        if (alive)
-            rollBack();
-        appLogger().error(QStringLiteral("Failed to update chat thread title: ") + threadId, LogError(error),
-                          detail::stackOf("ChatThreadPaginationNotifier::updateTitle"));
+        co_return threadChangeFailed(std::current_exception(), QStringLiteral("API error while updating chat thread title"),
+                                     QStringLiteral("Failed to update chat thread title: ") + threadId,
+                                     "ChatThreadPaginationNotifier::updateTitle");
     }
-    co_return detail::failure(&shell::AppLocalizations::chatAnErrorOccurred);
 }
 
 QCoro::Task<api::UiResponseModel> ChatThreadPaginationNotifier::deleteThread(QString threadId)
@@ -349,18 +359,13 @@ QCoro::Task<api::UiResponseModel> ChatThreadPaginationNotifier::deleteThread(QSt
         co_await api::ChatApi::create(*client).deleteChatThread(m_scope, threadId.toStdString());
         appLogger().debug(QStringLiteral("Successfully deleted chat thread: ") + threadId);
         co_return detail::success(&shell::AppLocalizations::chatDeletedSuccessfully);
-    } catch (const api::ApiException &error) {
+    } catch (const std::exception &) {
         if (alive)
             rollBack();
-        appLogger().error(QStringLiteral("API error while deleting chat thread"), LogError(error));
-        co_return api::uiResponseFromApiException(error);
-    } catch (const std::exception &error) {
-        if (alive)
-            rollBack();
-        appLogger().error(QStringLiteral("Failed to delete chat thread: ") + threadId, LogError(error),
-                          detail::stackOf("ChatThreadPaginationNotifier::deleteThread"));
+        co_return threadChangeFailed(std::current_exception(), QStringLiteral("API error while deleting chat thread"),
+                                     QStringLiteral("Failed to delete chat thread: ") + threadId,
+                                     "ChatThreadPaginationNotifier::deleteThread");
     }
-    co_return detail::failure(&shell::AppLocalizations::chatAnErrorOccurred);
 }
 
 void ChatThreadPaginationNotifier::requestMore()
