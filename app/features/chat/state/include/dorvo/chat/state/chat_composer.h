@@ -18,10 +18,11 @@ namespace dorvo::chat {
 /// The composer's send action and draft, for the composer view: it reads and clears the view's
 /// input field (any object with the properties "text" and "cursorPosition"), keeps the draft of
 /// the conversation in step with it and sends through the conversation's ChatNotifier.
+/// In QML it is ChatComposerActions: ChatComposer there is the composer view.
 class ChatComposer : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(ChatComposerActions)
     /// The container to use; by default the one set for the QML engine.
     Q_PROPERTY(dorvo::state::Container *container READ container WRITE setContainer NOTIFY containerChanged)
     /// The conversation's thread, or empty for a new chat.

@@ -1,0 +1,15 @@
+import QtQuick
+import Dorvo.UiKit
+import Dorvo.Shell
+
+// Placeholder of the composer's websearch control until it lands: nothing.
+Item {
+    id: root
+
+    /// The conversation's thread, or empty for a new chat.
+    property string threadId: ""
+    /// The page's focus room, or empty.
+    property string focusRoomId: ""
+    /// The texts of the current language.
+    property AppTexts texts: null
+}
