@@ -121,6 +121,9 @@ TEST_F(ChatSettingsTest, AThreadsChangeBecomesTheNewChatsSettings)
     ChatSettingsNotifier *thread = settings(ChatKey{std::nullopt, QStringLiteral("t1")});
     ChatSettingsNotifier *newChat = settings(ChatKey{});
     ASSERT_TRUE(ChatFixture::eventually([&] { return thread->settings().chatMode() == api::ChatMode::AI_ONLY; }));
+    // The new chat's own load of the last used settings would replace the change when it arrived
+    // after it, as any recomputation does: change the thread only once that load is done.
+    ASSERT_TRUE(ChatFixture::eventually([&] { return !f.container.read(lastChatSettingsProvider)->state().isLoading(); }));
     ChatFixture::settle();
     thread->updateSources(std::nullopt, idsOf({"r9"}));
     ASSERT_TRUE(ChatFixture::eventually([&] { return newChat->settings().selectedResourceIds() == idsOf({"r9"}); }));
