@@ -89,6 +89,32 @@ Item {
     EXPECT_TRUE(m_container.exists(qmlCounterFamily(QStringLiteral("c"))));
 }
 
+/// A member of a family whose key may be absent (as the chat's new conversation is).
+class MaybeKeyedNotifier : public Notifier<int> {
+public:
+    explicit MaybeKeyedNotifier(const std::optional<QString> &) {}
+
+protected:
+    int build() override { return 0; }
+};
+const NotifierProviderFamily<MaybeKeyedNotifier, std::optional<QString>> maybeKeyedFamily(
+    QStringLiteral("maybeKeyedFamily"));
+
+TEST_F(QmlHandleTest, AFamilyHandleTakesTheAbsentKeyAsAKeyOfItsOwn)
+{
+    NotifierFamilyHandle<MaybeKeyedNotifier, std::optional<QString>> handle(maybeKeyedFamily);
+    handle.setContainer(&m_container);
+    handle.componentComplete();
+    handle.setKey(std::nullopt);
+    ASSERT_NE(handle.notifier(), nullptr);
+    EXPECT_TRUE(m_container.exists(maybeKeyedFamily(std::nullopt)));
+
+    handle.setKey(QStringLiteral("t1"));
+    EXPECT_TRUE(m_container.exists(maybeKeyedFamily(QStringLiteral("t1"))));
+    handle.setKey(std::nullopt);
+    EXPECT_EQ(handle.notifier(), m_container.read(maybeKeyedFamily(std::nullopt)));
+}
+
 TEST_F(QmlHandleTest, AViewShowsLoadingAndErrorAndRetries)
 {
     auto view = create("import Dorvo.State.Testing\nNameView {}");

@@ -134,7 +134,9 @@ public:
     /// Holds the member for `key` (before letting go of the previous one).
     void setKey(const K &key)
     {
-        if (m_key == key)
+        // Compared by hand: with an optional key type, `m_key == key` also holds when nothing is
+        // held yet and the key is the empty one, so the empty key was never taken.
+        if (m_key.has_value() && *m_key == key)
             return;
         m_key = key;
         emit keyChanged();
