@@ -105,21 +105,18 @@ Item {
                 height: Math.max(welcomeOn.opacity > 0 ? welcomeOn.implicitHeight : 0,
                                  welcomeOff.opacity > 0 ? welcomeOff.height : 0)
 
-                Loader {
+                WelcomeHeader {
                     id: welcomeOn
                     objectName: "welcome_on"
                     width: parent.width
                     opacity: root.showWelcome ? 1 : 0
                     visible: opacity > 0
-                    active: visible
                     Behavior on opacity {
                         NumberAnimation { duration: 400; easing.type: root.showWelcome ? Easing.OutCubic : Easing.InCubic }
                     }
-                    sourceComponent: WelcomeHeader {
-                        focusRoomId: root.focusRoomId
-                        narrow: root.narrow
-                        texts: root.texts
-                    }
+                    focusRoomId: root.focusRoomId
+                    narrow: root.narrow
+                    texts: root.texts
                 }
                 Item {
                     id: welcomeOff

@@ -37,7 +37,8 @@ Column {
             visible: badge.shows === "logo"
             anchors.fill: parent
             source: "assets/img/launch/dorvoAILogoCircle.svg"
-            sourceSize: Qt.size(80, 80)
+            sourceSize.width: 80
+            sourceSize.height: 80
             fillMode: Image.PreserveAspectFit
         }
         Shimmer {

@@ -35,8 +35,16 @@ public:
     }
 
     void classBegin() override {}
-    void componentComplete() override
+    void componentComplete() override { reset(); }
+
+    /// Starts over with fresh state (no drafts, no streams, nothing loaded); views created from now
+    /// on use it. The state before is kept until the bench goes, as views of it may still be on
+    /// their way out.
+    Q_INVOKABLE void reset()
     {
+        m_holds.clear();
+        if (m_fixture)
+            m_retired.push_back(std::move(m_fixture));
         m_fixture = std::make_unique<ComposerFixture>();
         state::Container::setForEngine(*qmlEngine(this), &m_fixture->container);
     }
@@ -121,6 +129,7 @@ private:
     }
 
     shell::AppTexts *m_texts;
+    std::vector<std::unique_ptr<ComposerFixture>> m_retired;
     std::unique_ptr<ComposerFixture> m_fixture;
     std::vector<state::Subscription> m_holds;
 };

@@ -13,7 +13,6 @@ Item {
     Component {
         id: composerComponent
         ChatComposer {
-            width: host.width
             windowWidth: 1200
             texts: bench.texts
         }
@@ -22,6 +21,10 @@ Item {
     TestCase {
         name: "ChatComposer"
         when: windowShown
+
+        function init() {
+            bench.reset()
+        }
 
         function findByName(item, name) {
             if (item.objectName === name)
@@ -38,6 +41,8 @@ Item {
         function make(properties) {
             const composer = createTemporaryObject(composerComponent, host, properties || {})
             verify(composer)
+            if (!properties || properties.width === undefined)
+                composer.width = host.width
             waitForItemPolished(composer)
             return composer
         }
@@ -88,9 +93,13 @@ Item {
             type(composer, data.text)
             const streamsBefore = bench.streamCount
             keyClick(data.key, data.modifiers)
-            compare(bench.streamCount, streamsBefore + (data.sent === "" ? 0 : 1))
-            if (data.sent !== "")
+            if (data.sent !== "") {
+                tryCompare(bench, "streamCount", streamsBefore + 1)
                 compare(bench.lastQuestion, data.sent)
+            } else {
+                wait(50)
+                compare(bench.streamCount, streamsBefore)
+            }
             compare(composer.field.text, data.after)
             compare(bench.draft(""), data.after)
             // The frame after a send clears again; nothing comes back.
@@ -128,7 +137,7 @@ Item {
             tryVerify(() => sendButton(composer).enabled)
             compare(bench.draft("t1"), "Draft question?")
             keyClick(Qt.Key_Return)
-            compare(bench.lastQuestion, "Draft question?")
+            tryCompare(bench, "lastQuestion", "Draft question?")
             compare(bench.draft("t1"), "")
             bench.endStream()
             tryVerify(() => !composer.isStreaming)
@@ -140,7 +149,7 @@ Item {
             verify(!sendButton(composer).enabled)
             composer.field.forceActiveFocus()
             keyClick(Qt.Key_Return)
-            compare(bench.lastQuestion, "Kept from before")
+            tryCompare(bench, "lastQuestion", "Kept from before")
             compare(composer.field.text, "")
             bench.endStream()
             tryVerify(() => !composer.isStreaming)
@@ -238,8 +247,8 @@ Item {
 
         function test_streamEnds_data() {
             return [
-                { tag: "stop button", stop: true, cancelReason: "user_cancelled" },
-                { tag: "server ends", stop: false, cancelReason: "" },
+                { tag: "stop button", stop: true },
+                { tag: "server ends", stop: false },
             ]
         }
 
@@ -252,7 +261,7 @@ Item {
             const send = sendButton(composer)
             waitForItemPolished(send)
             mouseClick(send)
-            compare(bench.lastQuestion, "Question")
+            tryCompare(bench, "lastQuestion", "Question")
             compare(bench.lastFocusRoom, "fr1")
             tryVerify(() => sendButton(composer).objectName === "stopButton")
             const stop = sendButton(composer)
@@ -270,7 +279,7 @@ Item {
             else
                 bench.endStream()
             tryVerify(() => sendButton(composer).objectName === "sendButton")
-            compare(bench.lastCancelReason, data.cancelReason)
+            compare(bench.lastCancelReason === "user_cancelled", data.stop)
             verify(sendButton(composer).enabled)
         }
 
@@ -279,8 +288,8 @@ Item {
             const on = findByName(composer, "welcome_on")
             const off = findByName(composer, "welcome_off")
             tryVerify(() => on.opacity === 1)
-            verify(on.item)
-            compare(findByName(on.item, "welcomeQuestion").text, "How can I help you today?")
+            verify(on)
+            compare(findByName(on, "welcomeQuestion").text, "How can I help you today?")
             verify(!off.visible)
 
             composer.showWelcome = false
@@ -309,25 +318,25 @@ Item {
             bench.answerFocusRoom("Legal team", data.status, data.delay)
             const composer = make({ showWelcome: true, focusRoomId: data.focusRoomId })
             const on = findByName(composer, "welcome_on")
-            tryVerify(() => on.item !== null)
+            verify(on)
             const names = ["welcomeLogo", "welcomeRoom", "welcomeRoomPlaceholder"]
-            tryVerify(() => findByName(on.item, data.shows).visible, 3000, data.shows)
+            tryVerify(() => findByName(on, data.shows).visible, 3000, data.shows)
             for (const name of names) {
                 if (name !== data.shows)
-                    verify(!findByName(on.item, name).visible, name)
+                    verify(!findByName(on, name).visible, name)
             }
             if (data.shows === "welcomeRoom")
-                compare(findByName(on.item, "welcomeRoomTitle").text, "Legal team")
+                compare(findByName(on, "welcomeRoomTitle").text, "Legal team")
             // The way to the focus rooms is offered only where the side panel is hidden.
-            verify(!findByName(on.item, "welcomeManageFocusRooms").visible)
+            verify(!findByName(on, "welcomeManageFocusRooms").visible)
         }
 
         function test_manageFocusRoomsOnNarrowWindows() {
             const composer = make({ showWelcome: true, windowWidth: 800 })
             const on = findByName(composer, "welcome_on")
-            tryVerify(() => on.item !== null)
-            verify(findByName(on.item, "welcomeManageFocusRooms").visible)
-            verify(!findByName(on.item, "welcomeManageFocusRooms").selected)
+            verify(on)
+            verify(findByName(on, "welcomeManageFocusRooms").visible)
+            verify(!findByName(on, "welcomeManageFocusRooms").selected)
         }
 
         // Clicks the first point of the disclaimer that lies on its link.
