@@ -8,7 +8,7 @@ import Dorvo.Chat.Page
 
 // One conversation: the message list with the composer laid over its bottom edge. From 848 px on
 // the column keeps the user's width between two resize handles (a thread only); the history's
-// load error replaces both list and composer.
+// load error replaces the whole column, centred over the view.
 Item {
     id: view
 
@@ -24,7 +24,7 @@ Item {
     readonly property ChatWidthNotifier chatWidth: widthHandle.notifier
     readonly property bool columned: view.chatWidth !== null && view.chatWidth.columned(view.width)
     readonly property real columnWidth: view.chatWidth !== null
-                                        ? ChatWidthNotifier.columnWidthFor(view.width, view.chatWidth.width) : view.width
+                                        ? view.chatWidth.columnWidthFor(view.width, view.chatWidth.width) : view.width
 
     readonly property ThreadHistoryNotifier history: historyHandle.notifier
     readonly property bool historyLoading: view.history === null || (view.history.loading && !view.history.hasValue)
@@ -62,6 +62,9 @@ Item {
             clip: true
             visible: view.contentState !== "failed"
 
+            // 6.4's qmllint counts every delegate as a scope boundary and reports this file's ids
+            // used inside it, though the delegates are only built in this view.
+            // qmllint disable unqualified
             // The list is built afresh when its key changes (new chat, placeholder, thread).
             Repeater {
                 model: view.contentState !== "failed" ? [view.listKey] : []
@@ -98,32 +101,34 @@ Item {
                     }
                 }
             }
-        }
-
-        Item {
-            objectName: "chatHistoryError"
-            anchors.fill: parent
-            visible: view.contentState === "failed"
-
-            Column {
-                anchors.centerIn: parent
-                width: parent.width
-                LoadErrorView {
-                    objectName: "historyLoadError"
-                    width: parent.width
-                    error: view.historyFailed ? { family: "network", message: view.history.errorMessage } : null
-                    retryAction: () => controller.retryHistory()
-                    showMessageImmediately: true
-                    message: view.texts ? view.texts.chatHistoryLoadError : ""
-                }
-                Item { width: 1; height: 150 }
-            }
+            // qmllint enable unqualified
         }
     }
 
+    Item {
+        objectName: "chatHistoryError"
+        anchors.fill: parent
+        visible: view.contentState === "failed"
+
+        Column {
+            anchors.centerIn: parent
+            width: parent.width
+            LoadErrorView {
+                objectName: "historyLoadError"
+                width: parent.width
+                error: view.historyFailed ? { family: "network", message: view.history.errorMessage } : null
+                retryAction: () => controller.retryHistory()
+                showMessageImmediately: true
+                message: view.texts ? view.texts.chatHistoryLoadError : ""
+            }
+            Item { width: 1; height: 150 }
+        }
+    }
+
+    // qmllint disable unqualified
     Loader {
         objectName: "leftResizeHandle"
-        active: view.columned && view.threadId !== ""
+        active: view.columned && view.threadId !== "" && view.contentState !== "failed"
         width: 24
         height: view.height
         x: column.x - 24
@@ -135,7 +140,7 @@ Item {
 
     Loader {
         objectName: "rightResizeHandle"
-        active: view.columned && view.threadId !== ""
+        active: view.columned && view.threadId !== "" && view.contentState !== "failed"
         width: 24
         height: view.height
         x: column.x + column.width
@@ -144,4 +149,5 @@ Item {
             onDragged: delta => view.chatWidth.dragBy(delta, false, view.width - 48)
         }
     }
+    // qmllint enable unqualified
 }

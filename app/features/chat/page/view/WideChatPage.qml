@@ -51,10 +51,13 @@ Rectangle {
             active: page.threadId !== ""
             Layout.fillHeight: true
             Layout.preferredWidth: item ? item.implicitWidth : 0
+            // 6.4's qmllint counts the component as a scope boundary; it is only built here.
+            // qmllint disable unqualified
             sourceComponent: MessageSourcesPanel {
                 threadId: page.threadId
                 texts: page.texts
             }
+            // qmllint enable unqualified
         }
     }
 }

@@ -70,6 +70,7 @@ Item {
             for (const component of [headerComponent, mobileComponent]) {
                 const bar = createTemporaryObject(component, host, { threadId: data.thread, focusRoomId: data.room })
                 const title = findByName(bar, "threadTitle")
+                tryVerify(() => !findByName(bar, "titlePlaceholder").visible, 3000)
                 tryCompare(title, "defaultTitle", data.title)
                 compare(title.threadId, data.thread)
                 verify(title.visible)
