@@ -21,6 +21,11 @@ Item {
     readonly property Item sidePanel: panelLoader.item
     /// The page.
     default property alias page: pageArea.data
+    /// The side panel's slots and its "New chat" action (see ChatSidePanel).
+    property Component recentFocusRooms: null
+    property Component manageFocusRoomsEntry: null
+    property Component recentThreads: null
+    property var startNewChat: null
 
     objectName: "chatSectionLayout"
 
@@ -34,6 +39,10 @@ Item {
             item.texts = Qt.binding(() => layout.texts)
             item.selectedId = Qt.binding(() => layout.selectedId)
             item.focusRoomsPageShown = Qt.binding(() => layout.focusRoomsPageShown)
+            item.recentFocusRooms = Qt.binding(() => layout.recentFocusRooms)
+            item.manageFocusRoomsEntry = Qt.binding(() => layout.manageFocusRoomsEntry)
+            item.recentThreads = Qt.binding(() => layout.recentThreads)
+            item.startNewChat = Qt.binding(() => layout.startNewChat)
         }
     }
 

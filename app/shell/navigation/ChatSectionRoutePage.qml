@@ -40,6 +40,13 @@ Item {
     /// from the query ("name", "description", "instructions").
     property Component focusRoomsPage: null
 
+    /// Slots of the side panel on wide windows: the focus rooms used last, the "Manage focus
+    /// rooms" entry and the recent threads (see ChatSidePanel); and what its "New chat" runs.
+    property Component recentFocusRooms: null
+    property Component manageFocusRoomsEntry: null
+    property Component recentThreads: null
+    property var startNewChat: null
+
     /// The slot that the route and the width choose.
     readonly property Component currentSlot: page.isChat ? (page.narrow ? page.narrowChatPage : page.wideChatPage)
                                              : page.isFocusRooms ? page.focusRoomsPage
@@ -54,6 +61,10 @@ Item {
         texts: page.texts
         selectedId: page.selectedId
         focusRoomsPageShown: page.isFocusRooms
+        recentFocusRooms: page.recentFocusRooms
+        manageFocusRoomsEntry: page.manageFocusRoomsEntry
+        recentThreads: page.recentThreads
+        startNewChat: page.startNewChat
 
         Loader {
             readonly property var route: page.route

@@ -30,6 +30,8 @@ ChatSideBarSection {
     property Component manageFocusRoomsEntry: null
     /// Slot: the recent threads, selectedId highlighted; fills the remaining height.
     property Component recentThreads: null
+    /// What "New chat" runs (a function); without one it goes to the new chat.
+    property var startNewChat: null
 
     type: SidebarType.Chat
     title: "Chat"
@@ -86,7 +88,7 @@ ChatSideBarSection {
                 iconCode: 0xEA98
                 iconSize: 20
                 tooltip: panel.texts ? panel.texts.newChat : ""
-                onClicked: navigation.goToChat()
+                onClicked: panel.startNewChat ? panel.startNewChat() : navigation.goToChat()
             }
         }
         Loader {

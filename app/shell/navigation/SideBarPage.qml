@@ -27,6 +27,8 @@ Rectangle {
     property Component manageFocusRoomsEntry: null
     /// Slot: the recent threads, filling the remaining height; a tap opens the thread.
     property Component recentThreads: null
+    /// What "New chat" runs (a function); without one it goes to the new chat.
+    property var startNewChat: null
 
     objectName: "sideBarPage"
     color: Theme.colors.surface
@@ -57,7 +59,7 @@ Rectangle {
                 Layout.leftMargin: 8
                 iconCode: 0xEA98
                 tooltip: page.texts ? page.texts.newChat : ""
-                onClicked: navigation.goToChat()
+                onClicked: page.startNewChat ? page.startNewChat() : navigation.goToChat()
             }
         }
         Rectangle {

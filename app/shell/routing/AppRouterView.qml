@@ -15,18 +15,21 @@ RouterView {
     property url settingsMenu: "qrc:/Dorvo/Shell/Settings/Layout/SettingsMenuPage.qml"
 
     readonly property url frame: Qt.resolvedUrl("PageFrame.qml")
+    // The chat section's frames with the chat's screens in their slots (the chat page module).
+    readonly property url chatSection: "qrc:/Dorvo/Chat/Page/ChatRoutePage.qml"
+    readonly property url chatHome: "qrc:/Dorvo/Chat/Page/ChatHomePage.qml"
 
     pages: ({
         "login": Qt.resolvedUrl("LoginRoutePage.qml"),
         "error": Qt.resolvedUrl("ErrorRoutePage.qml"),
         "noConnection": "qrc:/Dorvo/Shell/Navigation/NoConnectionPage.qml",
         "mainShell": Qt.resolvedUrl("MainShellRoutePage.qml"),
-        "home": "qrc:/Dorvo/Shell/Navigation/SideBarPage.qml",
-        "chat": "qrc:/Dorvo/Shell/Navigation/ChatSectionRoutePage.qml",
-        "chatTools": "qrc:/Dorvo/Shell/Navigation/ChatSectionRoutePage.qml",
-        "focusRoomChat": "qrc:/Dorvo/Shell/Navigation/ChatSectionRoutePage.qml",
-        "focusRooms": "qrc:/Dorvo/Shell/Navigation/ChatSectionRoutePage.qml",
-        "newFocusRoom": "qrc:/Dorvo/Shell/Navigation/ChatSectionRoutePage.qml",
+        "home": view.chatHome,
+        "chat": view.chatSection,
+        "chatTools": view.chatSection,
+        "focusRoomChat": view.chatSection,
+        "focusRooms": view.chatSection,
+        "newFocusRoom": view.chatSection,
         "knowledge": view.frame,
         "knowledgeFile": view.frame,
         "knowledgeTools": view.frame,

@@ -1,5 +1,6 @@
 #include "dorvo/shell/navigation/navigation_shell.h"
 
+#include <dorvo/chat/state/chat_threads.h>
 #include <dorvo/knowledge/kb_navigation.h>
 #include <dorvo/router/router_provider.h>
 #include <dorvo/shell/app_logger.h>
@@ -163,6 +164,8 @@ void NavigationShellController::onShellTabSelected(int index)
 
     if (current == 0) {
         go(m_narrow ? HomeRoute{}.location() : ChatRoute{}.location());
+        // The thread list starts again from its first page.
+        m_container->invalidate(chat::chatThreadPaginationProvider);
         m_container->read(chatListsReloadProvider)->request();
         emit chatListsReloadRequested();
         return;
