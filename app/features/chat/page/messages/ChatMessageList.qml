@@ -33,7 +33,8 @@ Item {
     function jumpToNewest() {
         list.forceLayout();
         const from = list.contentY;
-        list.positionViewAtBeginning();
+        // Places the newest row above the bottom margin, where the list rests at its newest end.
+        list.positionViewAtIndex(0, ListView.End);
         const target = list.contentY;
         // From far away only the last screen is animated: passing every row on the way would
         // build each of them for a frame.
@@ -87,6 +88,10 @@ Item {
         // Rows already built stay while the reader scrolls a little.
         cacheBuffer: 800
 
+        // 6.4's qmllint takes the delegate for a scope of its own and reports this file's ids
+        // inside it, though the delegate is only built in this file's context (6.5's
+        // `pragma ComponentBehavior: Bound` would say so).
+        // qmllint disable unqualified
         delegate: Item {
             id: row
             required property int index
@@ -115,14 +120,22 @@ Item {
                 if (row.laidOut && !row.isStreaming)
                     messageModel.noteRowLaidOut(row.messageKey);
             }
-            Component.onCompleted: {
-                messageModel.noteRowBuilt(row.messageKey);
+            // The first layout settles once the row's text knows its width; changes after it are
+            // layouts again.
+            function settle() {
                 row.laidOut = true;
             }
+            Component.onCompleted: {
+                messageModel.noteRowBuilt(row.messageKey);
+                Qt.callLater(row.settle);
+            }
         }
+        // qmllint enable unqualified
 
         onContentYChanged: root.updateAtNewest()
         onHeightChanged: root.updateAtNewest()
+        // Rows arriving or growing move the newest end without a scroll.
+        onContentHeightChanged: root.updateAtNewest()
         // Dragging the list takes the focus from the composer, as it hides a keyboard.
         onDraggingChanged: {
             if (dragging)
@@ -148,7 +161,7 @@ Item {
             onStopped: {
                 // Rows built on the way may have moved the end: settle on it exactly.
                 if (list.contentY === jumpAnimation.to)
-                    list.positionViewAtBeginning();
+                    list.positionViewAtIndex(0, ListView.End);
                 root.updateAtNewest();
             }
         }
@@ -157,11 +170,20 @@ Item {
     Connections {
         target: messageModel
         function onCountChanged() {
+            if (!messageModel.loaded)
+                return;
             const count = messageModel.count;
             const grew = root.previousCount >= 0 && count > root.previousCount;
             root.previousCount = count;
             if (grew)
                 Qt.callLater(root.jumpToNewest);
+        }
+        // The first history shown is the list's first build: it opens at the newest end as it
+        // is, without scrolling there.
+        function onLoadedChanged() {
+            root.previousCount = messageModel.loaded ? messageModel.count : -1;
+            if (messageModel.loaded)
+                Qt.callLater(root.updateAtNewest);
         }
     }
 
@@ -184,7 +206,7 @@ Item {
     }
 
     Component.onCompleted: {
-        root.previousCount = messageModel.count;
+        root.previousCount = messageModel.loaded ? messageModel.count : -1;
         Qt.callLater(root.updateAtNewest);
     }
 }

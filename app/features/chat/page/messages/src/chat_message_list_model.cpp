@@ -243,14 +243,20 @@ void ChatMessageListModel::attach()
     m_d->historyHold = {};
     if (m_placeholder) {
         m_d->apply(sampleHistory());
+        setLoaded(true);
     } else if (!m_container) {
         m_d->apply(ChatHistory{});
+        setLoaded(false);
     } else {
+        setLoaded(false);
         m_d->historyHold = m_container->listen(
             threadHistoryProvider(threadKeyOf(m_threadId)),
             [this](ThreadHistoryNotifier *const &history) {
                 const auto &value = history->state().valueOrNull();
                 m_d->apply(value ? *value : ChatHistory{});
+                // A failed load leaves the rows empty; they are no less "shown".
+                if (value || history->hasError())
+                    setLoaded(true);
             },
             true);
     }
@@ -270,6 +276,12 @@ void ChatMessageListModel::attach()
                 emit isStreamingChanged();
         },
         true);
+}
+
+void ChatMessageListModel::setLoaded(bool loaded)
+{
+    if (std::exchange(m_loaded, loaded) != loaded)
+        emit loadedChanged();
 }
 
 int ChatMessageListModel::rowCount(const QModelIndex &parent) const

@@ -52,6 +52,13 @@ Item {
             return list
         }
 
+        // Sends in the list's thread and waits for the list to have scrolled to the new messages.
+        function sendAndFollow(list, threadId, text) {
+            verify(bench.send(threadId, text))
+            tryVerify(() => list.jumping, 1000, "a send scrolls to the newest end")
+            tryVerify(() => !list.jumping, 2000)
+        }
+
         function viewOf(list) { return findByName(list, "messageListView") }
         function indicatorOf(list) { return findByName(list, "respondingIndicator") }
 
@@ -122,8 +129,7 @@ Item {
 
         function test_thePillSaysTheAssistantRespondsWithDotsWhileStreaming() {
             const list = openThread("t-dots", 20)
-            verify(bench.send("t-dots", "Tell me more"))
-            tryVerify(() => !list.jumping, 2000)
+            sendAndFollow(list, "t-dots", "Tell me more")
             scrollUp(list, 300)
             const pill = indicatorOf(list)
             tryCompare(pill, "opacity", 1, 1000)
@@ -146,8 +152,7 @@ Item {
 
         function test_rowsHoldTheirContentWhileTheReaderIsAway() {
             const list = openThread("t-frozen", 20)
-            verify(bench.send("t-frozen", "Question"))
-            tryVerify(() => !list.jumping, 2000)
+            sendAndFollow(list, "t-frozen", "Question")
             bench.chunk("First words")
             const view = viewOf(list)
             tryVerify(() => view.itemAtIndex(0).message.content === "First words")
@@ -158,8 +163,8 @@ Item {
             bench.chunk(" and the rest")
             wait(50)
             const row = view.itemAtIndex(0)
-            if (row)
-                compare(row.message.content, "First words")
+            verify(row, "the answer's row is still built 300 px away")
+            compare(row.message.content, "First words")
 
             list.jumpToNewest()
             tryVerify(() => !list.jumping, 2000)
@@ -207,8 +212,7 @@ Item {
             const list = openThread("t-layout", 30)
             tryVerify(() => !list.jumping)
             list.rows.resetCounters()
-            verify(bench.send("t-layout", "One more"))
-            tryVerify(() => !list.jumping, 2000)
+            sendAndFollow(list, "t-layout", "One more")
             for (let i = 0; i < 10; ++i)
                 bench.chunk("chunk " + i + "\n\n")
             waitForRendering(viewOf(list))

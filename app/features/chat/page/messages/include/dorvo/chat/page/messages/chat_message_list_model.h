@@ -35,6 +35,9 @@ class ChatMessageListModel : public QAbstractListModel, public QQmlParserStatus 
     Q_PROPERTY(bool isStreaming READ isStreaming NOTIFY isStreamingChanged)
     /// The number of rows.
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    /// True once the rows show a history (the samples count as one): the rows before are no
+    /// messages that were added.
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
     /// How many row items views reported as created (for benchmarks).
     Q_PROPERTY(int rowBuilds READ rowBuilds NOTIFY countersChanged)
     /// How many times the model told views that a row's content changed (for benchmarks).
@@ -61,6 +64,7 @@ public:
     void setAtNewest(bool atNewest);
     bool isStreaming() const { return m_isStreaming; }
     int count() const { return rowCount(); }
+    bool loaded() const { return m_loaded; }
     int rowBuilds() const { return m_rowBuilds; }
     int rowUpdates() const { return m_rowUpdates; }
     int rowLayouts() const { return m_rowLayouts; }
@@ -91,12 +95,14 @@ signals:
     void atNewestChanged();
     void isStreamingChanged();
     void countChanged();
+    void loadedChanged();
     void countersChanged();
 
 private:
     struct Impl;
 
     void attach();
+    void setLoaded(bool loaded);
 
     state::QmlContainerSlot m_container{[this] { attach(); }};
     std::unique_ptr<Impl> m_d;
@@ -104,6 +110,7 @@ private:
     bool m_placeholder = false;
     bool m_atNewest = true;
     bool m_isStreaming = false;
+    bool m_loaded = false;
     int m_rowBuilds = 0;
     int m_rowUpdates = 0;
     int m_rowLayouts = 0;
