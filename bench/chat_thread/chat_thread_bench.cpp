@@ -1,0 +1,309 @@
+// The message list of a long thread in a window of its own: the thread's history comes from the
+// stand-in core API, an answer streams through a fake stream with a frame clock. It opens the
+// thread, scrolls through it and back, streams an answer, and prints what it measured as JSON:
+// resident memory once the view has settled and at its peak while opening, and the list's
+// counters (row builds, updates, layouts) of each phase. Run by bench/chat_thread/run.
+#include "../../tests/app/features/chat/state/chat_fixture.h"
+
+#include "app_modules.h"
+
+#include <dorvo/chat/page/messages/chat_message_list_model.h>
+#include <dorvo/http_images/http_image_provider.h>
+#include <dorvo/shell/app_texts.h>
+#include <dorvo/shell/texts.h>
+
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+using dorvo::chat::ChatMessageListModel;
+using dorvo::chat::testing::ChatFixture;
+using dorvo::chat::testing::json;
+
+namespace {
+
+/// A field of /proc/self/status in KiB (VmRSS, VmHWM).
+long statusKib(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(static_cast<int>(std::strlen(field)) + 1).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+/// Seeded markdown answers of the kinds an assistant writes: headings, paragraphs with emphasis,
+/// links and citation tags, lists, code blocks and tables.
+class AnswerGenerator {
+public:
+    explicit AnswerGenerator(unsigned seed) : m_rng(seed) {}
+
+    std::string question()
+    {
+        return "How does " + words(3, 6) + " work for " + words(2, 4) + "?";
+    }
+
+    std::string answer()
+    {
+        std::string text;
+        const int blocks = pick(3, 9);
+        for (int b = 0; b < blocks; ++b) {
+            const int kind = pick(0, 9);
+            if (kind == 0) {
+                text += "## " + words(2, 5) + "\n\n";
+            } else if (kind <= 2) {
+                for (int i = pick(2, 5); i > 0; --i)
+                    text += "- **" + words(1, 2) + "**: " + words(4, 14) + "\n";
+                text += "\n";
+            } else if (kind == 3) {
+                text += "```python\nfor item in items:\n    print(item[\"" + words(1, 1) + "\"])\n```\n\n";
+            } else if (kind == 4) {
+                text += "| Name | Value |\n|---|---|\n";
+                for (int i = pick(2, 4); i > 0; --i)
+                    text += "| " + words(1, 2) + " | " + std::to_string(pick(1, 999)) + " |\n";
+                text += "\n";
+            } else {
+                text += words(20, 60) + " *" + words(1, 3) + "* with a [link](https://example.invalid/" +
+                        std::to_string(pick(1, 99)) + ") [" + std::to_string(pick(1, 5)) + "].\n\n";
+            }
+        }
+        return text;
+    }
+
+private:
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_rng); }
+    std::string words(int low, int high)
+    {
+        static const char *const vocabulary[] = {
+            "the", "knowledge", "base", "answer", "source", "document", "team", "meeting", "summary", "quarter",
+            "report", "customer", "contract", "Übersicht", "Änderung", "data", "index", "search", "policy", "holiday",
+            "invoice", "travel", "expense", "approval", "security", "backup", "project", "roadmap", "release"};
+        std::string text;
+        for (int i = pick(low, high); i > 0; --i) {
+            if (!text.empty())
+                text += ' ';
+            text += vocabulary[pick(0, static_cast<int>(std::size(vocabulary)) - 1)];
+        }
+        return text;
+    }
+
+    std::mt19937 m_rng;
+};
+
+/// Lets the view draw frames until `predicate` holds or `timeoutMs` passes.
+template <typename Predicate>
+bool drawUntil(QQuickView &view, Predicate predicate, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!predicate()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        view.update();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
+    }
+    return true;
+}
+
+/// Draws one frame (or gives up after a quarter of a second).
+void drawFrame(QQuickView &view)
+{
+    bool swapped = false;
+    const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&swapped] { swapped = true; });
+    view.update();
+    drawUntil(view, [&swapped] { return swapped; }, 250);
+    QObject::disconnect(connection);
+}
+
+void settle(QQuickView &view, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
+    drawFrame(view);
+}
+
+json counters(const ChatMessageListModel &rows)
+{
+    return {{"rowBuilds", rows.rowBuilds()},
+            {"maxBuildsPerKey", rows.maxBuildsPerKey()},
+            {"rowUpdates", rows.rowUpdates()},
+            {"finishedRowLayouts", rows.rowLayouts()}};
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication application(argc, argv);
+    QCommandLineParser options;
+    options.addOption({QStringLiteral("messages"), QStringLiteral("messages in the thread"), QStringLiteral("n"),
+                       QStringLiteral("500")});
+    options.addOption({QStringLiteral("seed"), QStringLiteral("seed of the answers"), QStringLiteral("n"),
+                       QStringLiteral("7")});
+    options.addOption({QStringLiteral("chunks"), QStringLiteral("chunks of the streamed answer"),
+                       QStringLiteral("n"), QStringLiteral("200")});
+    options.addOption({QStringLiteral("screenshots"), QStringLiteral("folder for pictures of the phases"),
+                       QStringLiteral("dir")});
+    options.process(application);
+    const QString shots = options.value(QStringLiteral("screenshots"));
+    const auto shoot = [&shots](QQuickView &window, const char *name) {
+        if (!shots.isEmpty())
+            window.grabWindow().save(shots + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    };
+    const int messageCount = options.value(QStringLiteral("messages")).toInt();
+    const int chunkCount = options.value(QStringLiteral("chunks")).toInt();
+
+    dorvo::app::importQmlModules();
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+
+    ChatFixture fixture;
+    AnswerGenerator generator(options.value(QStringLiteral("seed")).toUInt());
+    json history = json::array();
+    std::size_t historyBytes = 0;
+    for (int i = 0; i < messageCount; ++i) {
+        const bool question = i % 2 == 0;
+        const std::string content = question ? generator.question() : generator.answer();
+        historyBytes += content.size();
+        history.push_back({{"role", question ? "USER" : "ASSISTANT"},
+                           {"content", content},
+                           {"createdAt", "2024-03-07T10:00:00.000Z"},
+                           {"metadata", {{"sources", json::array()}}}});
+    }
+    fixture.backend.setResponse("GET", "/chat/threads/{chatThreadId}/history", dorvo::chat::testing::ok(history));
+    const QString threadId = QStringLiteral("bench-thread");
+    fixture.chat(threadId);
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    dorvo::state::Container::setForEngine(engine, &fixture.container);
+    dorvo::http_images::installHttpImageProvider(engine);
+    auto *texts = new dorvo::shell::AppTexts(dorvo::shell::lookupAppLocalizations(QStringLiteral("en")), &engine);
+
+    QQuickView view(&engine, nullptr);
+    view.resize(1000, 800);
+    view.setColor(Qt::white);
+    view.show();
+    settle(view, 300);
+    const long beforeOpenKib = statusKib("VmRSS");
+
+    // Opening: the list is made, the history arrives, the newest screen is drawn.
+    long peakKib = beforeOpenKib;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&peakKib] { peakKib = std::max(peakKib, statusKib("VmRSS")); });
+    sampler.start(5);
+    QElapsedTimer opening;
+    opening.start();
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Dorvo.Chat.Page.Messages
+        ChatMessageList { composerHeight: 120 }
+    )", QUrl(QStringLiteral("chat_thread_bench.qml")));
+    QObject *created = component.createWithInitialProperties(
+        {{QStringLiteral("threadId"), threadId}, {QStringLiteral("texts"), QVariant::fromValue(texts)}});
+    auto *list = qobject_cast<QQuickItem *>(created);
+    if (!list) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    view.setContent(QUrl(), &component, list);
+    auto *rows = list->property("rows").value<ChatMessageListModel *>();
+    if (!drawUntil(view, [rows, messageCount] { return rows->count() == messageCount; }, 30000)) {
+        std::fprintf(stderr, "the thread did not load\n");
+        return 1;
+    }
+    drawFrame(view);
+    const qint64 openMs = opening.elapsed();
+    settle(view, 1000);
+    sampler.stop();
+    peakKib = std::max(peakKib, statusKib("VmRSS"));
+    const long settledKib = statusKib("VmRSS");
+    const json opened = counters(*rows);
+    shoot(view, "chat-thread-opened");
+
+    // Scrolling to the oldest message a screen per frame, then back to the newest.
+    rows->resetCounters();
+    auto *flick = list->findChild<QQuickItem *>(QStringLiteral("messageListView"));
+    int frames = 0;
+    flick->setProperty("contentY", flick->property("contentY").toReal() - 300);
+    settle(view, 400);
+    shoot(view, "chat-thread-away");
+    while (!flick->property("atYBeginning").toBool() && frames < 20000) {
+        flick->setProperty("contentY", flick->property("contentY").toReal() - view.height() * 0.9);
+        drawFrame(view);
+        ++frames;
+    }
+    while (!flick->property("atYEnd").toBool() && frames < 40000) {
+        flick->setProperty("contentY", flick->property("contentY").toReal() + view.height() * 0.9);
+        drawFrame(view);
+        ++frames;
+    }
+    settle(view, 300);
+    const json scrolled = counters(*rows);
+    const long afterScrollKib = statusKib("VmRSS");
+
+    // Streaming an answer at the newest end: only its row may change.
+    rows->resetCounters();
+    int olderRowUpdates = 0;
+    QObject::connect(rows, &QAbstractItemModel::dataChanged, [&olderRowUpdates](const QModelIndex &from) {
+        olderRowUpdates += from.row() > 0 ? 1 : 0;
+    });
+    fixture.send(fixture.chat(threadId), QStringLiteral("And what about the roadmap?"));
+    settle(view, 400);
+    const std::string streamed = generator.answer() + generator.answer();
+    const std::size_t step = std::max<std::size_t>(1, streamed.size() / static_cast<std::size_t>(chunkCount));
+    QElapsedTimer streaming;
+    streaming.start();
+    for (std::size_t at = 0; at < streamed.size(); at += step) {
+        fixture.lastStream()->event(dorvo::chat::testing::contentEvent("TEXT_CHUNK", streamed.substr(at, step)));
+        fixture.clock->tick();
+        drawFrame(view);
+    }
+    const qint64 streamMs = streaming.elapsed();
+    shoot(view, "chat-thread-streaming");
+    flick->setProperty("contentY", flick->property("contentY").toReal() - 300);
+    settle(view, 1100);
+    shoot(view, "chat-thread-streaming-away");
+    QMetaObject::invokeMethod(list, "jumpToNewest");
+    settle(view, 500);
+    fixture.lastStream()->end();
+    settle(view, 300);
+    json streamedCounters = counters(*rows);
+    streamedCounters["olderRowUpdates"] = olderRowUpdates;
+    streamedCounters["ms"] = streamMs;
+
+    const json result = {
+        {"messages", messageCount},
+        {"historyKiB", static_cast<double>(historyBytes) / 1024.0},
+        {"rssBeforeOpenMiB", beforeOpenKib / 1024.0},
+        {"rssSettledMiB", settledKib / 1024.0},
+        {"rssPeakWhileOpeningMiB", peakKib / 1024.0},
+        {"rssAfterScrollMiB", afterScrollKib / 1024.0},
+        {"openMs", openMs},
+        {"open", opened},
+        {"scroll", scrolled},
+        {"scrollFrames", frames},
+        {"stream", streamedCounters},
+    };
+    std::printf("%s\n", result.dump().c_str());
+    std::fflush(stdout);
+    delete created;
+    return 0;
+}
