@@ -2,9 +2,10 @@ import QtQuick
 import Dorvo.UiKit
 import Dorvo.Shell
 import Dorvo.Chat.State
-import Dorvo.Chat.Answer.View
+import Dorvo.Chat.Answer.Entries
 
-// Placeholder of one message entry until the entries land: the message's text only.
+// One entry of the chat's message list, by the message's role: the user's question, the
+// assistant's answer, or a stored tool call or web search; nothing for any other role.
 Item {
     id: root
 
@@ -20,18 +21,59 @@ Item {
     property bool isStreaming: false
     /// The texts of the current language.
     property AppTexts texts: null
+    /// Narrow layout (the window at most as wide as a tablet): the smaller sizes.
+    property bool compact: Theme.isTabletOrSmaller(Window.window ? Window.window.width : 0)
+    /// Which entry shows: "user", "assistant", "activity" or "" (nothing).
+    readonly property string kind: !root.message.hasMessage || root.texts === null ? ""
+                                  : entry.role === "USER" ? "user"
+                                  : entry.role === "ASSISTANT" ? "assistant"
+                                  : entry.role === "TOOL_CALL" || entry.role === "WEB_SEARCH" ? "activity" : ""
 
-    implicitWidth: answer.implicitWidth
-    implicitHeight: root.message.hasMessage ? answer.implicitHeight : 0
+    implicitWidth: 0
+    implicitHeight: loader.item ? loader.item.implicitHeight : 0
 
-    AnswerView {
-        id: answer
+    MessageEntryModel { id: entry; message: root.message }
+    SourceActionRunner { id: sourceActions; texts: root.texts; compact: root.compact }
+
+    Loader {
+        id: loader
         width: root.width
-        visible: root.message.hasMessage
-        content: root.message.content
-        threadId: root.threadId
-        messageKey: root.messageKey
-        streaming: root.isStreaming
-        texts: root.texts
+        active: root.kind !== ""
+        sourceComponent: root.kind === "user" ? userComponent
+                       : root.kind === "assistant" ? assistantComponent : activityComponent
+    }
+
+    Component {
+        id: userComponent
+        UserMessageEntry {
+            content: root.message.content
+            threadId: root.threadId
+            revealKey: entry.contentRevealKey
+            sideSpace: root.compact ? 8 : 16
+        }
+    }
+    Component {
+        id: assistantComponent
+        AssistantMessageEntry {
+            threadId: root.threadId
+            focusRoomId: root.focusRoomId
+            messageKey: root.messageKey
+            message: root.message
+            isStreaming: root.isStreaming
+            texts: root.texts
+            compact: root.compact
+            actions: sourceActions
+        }
+    }
+    Component {
+        id: activityComponent
+        StoredActivityEntry {
+            toolCall: entry.storedToolCall ?? null
+            webSearch: entry.storedWebSearch ?? null
+            revealKey: entry.contentRevealKey
+            texts: root.texts
+            compact: root.compact
+            openLink: url => sourceActions.openWebsite(url)
+        }
     }
 }

@@ -1,0 +1,49 @@
+import QtQuick
+import Dorvo.UiKit
+
+// What stands under a source's title: the places in a cited file, one selectable line each, or
+// a website's address as a link.
+Column {
+    id: root
+
+    /// The source's view model (see ChatSourceViewModel's map).
+    required property var view
+    /// Opens a website's address.
+    property var openLink: null
+
+    spacing: 6
+
+    Repeater {
+        model: root.view && root.view.kind === "fileResource" ? root.view.detailLines : []
+        TextEdit {
+            required property string modelData
+            width: root.width
+            text: modelData
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.text.caption12.size
+            font.weight: Theme.text.caption12.weight
+            color: Theme.colors.textPrimary
+        }
+    }
+    AppText {
+        id: link
+        visible: root.view !== null && root.view !== undefined && root.view.kind === "webSource"
+        width: root.width
+        text: visible ? root.view.detailLines[0] : ""
+        textStyle: Theme.text.caption12
+        color: Theme.colors.primary
+        font.underline: linkMouse.containsMouse
+        wrapMode: Text.WrapAnywhere
+        elide: Text.ElideNone
+        MouseArea {
+            id: linkMouse
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: if (root.openLink) root.openLink(link.text)
+        }
+    }
+}

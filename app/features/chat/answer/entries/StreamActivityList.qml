@@ -1,0 +1,52 @@
+import QtQuick
+import Dorvo.UiKit
+import Dorvo.Shell
+import Dorvo.Chat.Answer.Entries
+
+// The live cards of an answer being produced: its web searches, then its tool calls, 12 px apart,
+// indented under the answer's avatar; nothing while there are none.
+Item {
+    id: root
+
+    /// The answer's message key.
+    property string messageKey: ""
+    /// The texts of the current language.
+    required property AppTexts texts
+    /// Narrow layout: a smaller indent.
+    property bool compact: false
+    /// Opens a result's address.
+    property var openLink: null
+    /// How many cards show.
+    readonly property int cardCount: activity.webSearches.length + activity.toolCalls.length
+
+    implicitHeight: cardCount > 0 ? cards.implicitHeight + 8 : 0
+    visible: cardCount > 0
+
+    StreamActivityModel { id: activity; messageKey: root.messageKey }
+
+    Column {
+        id: cards
+        x: root.compact ? 32 : 52
+        width: Math.max(0, root.width - x)
+        spacing: 12
+        Repeater {
+            model: activity.webSearches
+            WebSearchCard {
+                required property var modelData
+                width: cards.width
+                card: modelData
+                texts: root.texts
+                openLink: root.openLink
+            }
+        }
+        Repeater {
+            model: activity.toolCalls
+            ToolCallCard {
+                required property var modelData
+                width: cards.width
+                card: modelData
+                texts: root.texts
+            }
+        }
+    }
+}

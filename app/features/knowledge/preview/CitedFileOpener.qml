@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Dorvo.UiKit
+import Dorvo.Shell
+import Dorvo.Shell.Routing
+
+// Opens a file that an answer cites: on narrow windows the knowledge file page (pushed, so Back
+// returns to the chat), otherwise the cited-file dialog over a dark barrier.
+Item {
+    id: root
+
+    /// The texts of the current language.
+    property AppTexts texts: null
+    /// Narrow layout: the file page instead of the dialog.
+    property bool compact: Theme.isTabletOrSmaller(Window.window ? Window.window.width : 0)
+    /// The dialog shown now, or null.
+    property var openDialog: null
+
+    // The router is reached only when a file page opens: most openers never navigate.
+    Component { id: navigationComponent; AppNavigation {} }
+
+    /// Opens the file with this id.
+    function open(fileId) {
+        if (root.compact) {
+            const navigation = navigationComponent.createObject(root)
+            if (navigation && navigation.router)
+                navigation.router.push("/knowledge/file/" + encodeURIComponent(fileId))
+            if (navigation)
+                navigation.destroy()
+            return
+        }
+        const host = KitUtils.windowContentItem(root)
+        if (!host)
+            return
+        root.openDialog = dialogComponent.createObject(T.Overlay.overlay ?? host, { fileId: fileId })
+        root.openDialog.open()
+    }
+
+    Component {
+        id: dialogComponent
+        Popup {
+            id: popup
+            property string fileId
+            parent: T.Overlay.overlay
+            modal: true
+            dim: true
+            anchors.centerIn: parent
+            width: parent ? Math.min(parent.width - 64, 1200) : 0
+            height: parent ? parent.height - 64 : 0
+            padding: 0
+            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+            T.Overlay.modal: Rectangle { color: Qt.rgba(0x21 / 255, 0x23 / 255, 0x24 / 255, 230 / 255) }
+            enter: Transition {
+                NumberAnimation { property: "scale"; from: 0.96; to: 1; duration: 100; easing.type: Easing.OutCubic }
+            }
+            background: Item {}
+            contentItem: CitedFilePreviewDialog {
+                fileId: popup.fileId
+                texts: root.texts
+                onCloseRequested: popup.close()
+            }
+            onClosed: {
+                if (root.openDialog === popup)
+                    root.openDialog = null
+                popup.destroy()
+            }
+        }
+    }
+}

@@ -1,0 +1,248 @@
+import QtQuick
+import QtTest
+import QtQuick.Controls.Basic
+import Dorvo.UiKit
+import Dorvo.Chat.Answer.Entries
+import Dorvo.Test.Entries
+
+Item {
+    id: host
+    width: 1200
+    height: 900
+
+    EntriesBench { id: bench }
+
+    Component {
+        id: entryComponent
+        ChatMessageView { width: 800; texts: bench.texts; compact: false }
+    }
+    Component {
+        id: panelComponent
+        MessageSourcesPanel { x: 820; height: 800; texts: bench.texts }
+    }
+
+    function webSource(index, title) {
+        return { citationIndex: index, type: "WEBSITE", website: { title: title, url: "https://" + title + ".test", faviconUrl: "" } }
+    }
+    function fileSource(index, id, name) {
+        return { citationIndex: index, type: "FILE_RESOURCE", location: [{ type: "PAGES", pages: [3, 4] }, { type: "TIMESPAN", startMillisecond: 0, endMillisecond: 61000 }],
+                 resource: { id: id, name: name, type: "FILE", size: 10, indexingStatus: "INDEXED",
+                             contentType: "application/pdf", createdAt: "2024-03-07T09:00:00.000Z",
+                             updatedAt: "2024-03-07T09:00:00.000Z" } }
+    }
+    function answer(sources, content) {
+        return bench.message({ role: "ASSISTANT", content: content ?? "Answer", metadata: { sources: sources } })
+    }
+
+    TestCase {
+        name: "SourcesAndCards"
+        when: windowShown
+
+        function cleanup() {
+            while (Modals.openSheets.length > 0)
+                Modals.popRootNavigator()
+        }
+
+        function entry(properties) {
+            const view = createTemporaryObject(entryComponent, host, properties)
+            verify(view)
+            return view
+        }
+
+        function test_onWideWindowsTheButtonOpensSwitchesAndClosesTheSidePanel() {
+            const first = entry({ threadId: "t-wide", messageKey: "a1", message: answer([webSource(1, "alpha"), fileSource(2, "f-1", "Plan.pdf")]) })
+            const second = entry({ y: 300, threadId: "t-wide", messageKey: "a2", message: answer([webSource(1, "beta")]) })
+            const panel = createTemporaryObject(panelComponent, host, { threadId: "t-wide" })
+            compare(panel.implicitWidth, 0)
+            compare(panel.visible, false)
+
+            const firstButton = findChild(first, "sourcesButton")
+            const secondButton = findChild(second, "sourcesButton")
+            waitForItemPolished(firstButton)
+            mouseClick(firstButton)
+            compare(bench.openSourcesCount("t-wide"), 2)
+            tryCompare(panel, "implicitWidth", 276)
+            compare(findChild(panel, "panelTitle").text, "Sources")
+            compare(findChild(panel, "panelCount").citationIndex, 2)
+
+            mouseClick(secondButton)
+            compare(bench.openSourcesCount("t-wide"), 1, "another answer's button switches the panel")
+            tryCompare(findChild(panel, "panelCount"), "citationIndex", 1)
+            mouseClick(secondButton)
+            compare(bench.openSourcesCount("t-wide"), -1, "the same answer's button closes it")
+            tryCompare(panel, "implicitWidth", 0)
+
+            mouseClick(firstButton)
+            tryCompare(panel, "implicitWidth", 276)
+            const close = findChild(panel, "panelClose")
+            waitForItemPolished(close)
+            mouseClick(close)
+            compare(bench.openSourcesCount("t-wide"), -1)
+            compare(Modals.openSheets.length, 0, "the wide window never opens a sheet")
+        }
+
+        function test_onNarrowWindowsTheButtonOpensASheetWithTheSources() {
+            const view = entry({ threadId: "t-narrow", messageKey: "a3", compact: true,
+                                 message: answer([fileSource(1, "f-2", "Budget.xlsx"), webSource(2, "gamma")]) })
+            const button = findChild(view, "sourcesButton")
+            waitForItemPolished(button)
+            mouseClick(button)
+            tryVerify(() => Modals.openSheets.length > 0)
+            compare(bench.openSourcesCount("t-narrow"), -1, "the side panel stays closed")
+            const sheet = Modals.openSheets[Modals.openSheets.length - 1]
+            tryVerify(() => findChild(sheet, "sourceActionButton") !== null)
+        }
+
+        function test_aChipOpensThePopupOfTheCitedSourceOfTheWholeThread() {
+            bench.setHistory("t-cite", [
+                { role: "USER", content: "Q1" },
+                { role: "ASSISTANT", content: "First [1]", metadata: { sources: [fileSource(1, "f-9", "Report.pdf")] } },
+                { role: "USER", content: "Q2" },
+                { role: "ASSISTANT", content: "Second [1]", metadata: { sources: [webSource(1, "later")] } }
+            ])
+            const view = entry({ threadId: "t-cite", messageKey: "a4", message: answer([webSource(1, "later")], "Second [1]") })
+            const answerView = findChild(view, "answerView")
+            const entryItem = findAssistant(view)
+            verify(entryItem)
+            // The sources arrive with the thread's history.
+            let popup = null
+            tryVerify(() => { popup = entryItem.showCitation(1, Qt.rect(10, 10, 24, 24)); return popup !== null }, 3000)
+            tryCompare(popup, "opened", true)
+            compare(findChild(popup.contentItem, "popupTitle").text, "Report.pdf", "index 1 is the thread's first source with it")
+            compare(popup.view.detailLines[0], "Pages: 3, 4")
+            compare(popup.view.detailLines[1], "Timespan: 00:00:00 - 00:01:01")
+            compare(popup.view.actionLabel, "View file")
+            const anchor = answerView.mapToItem(null, 10, 34)
+            compare(popup.anchor.x, anchor.x)
+            compare(popup.anchor.y, anchor.y)
+            popup.close()
+
+            compare(entryItem.showCitation(7, Qt.rect(0, 0, 24, 24)), null, "a number no source has shows nothing")
+        }
+
+        function findAssistant(view) {
+            for (let i = 0; i < view.children.length; ++i) {
+                const loader = view.children[i]
+                if (loader.item && loader.item.showCitation)
+                    return loader.item
+            }
+            return null
+        }
+
+        function test_theLiveCardsShowWebSearchesFirstAndOpenOnlyWhenFinished() {
+            const view = entry({ threadId: "t1", messageKey: "live-1", isStreaming: true,
+                                 message: bench.message({ role: "ASSISTANT", content: "" }) })
+            bench.startToolCall("live-1", "Weather", "forecast")
+            bench.startToolCall("live-1", "Mail", "send")
+            bench.startWebSearch("live-1", "ws-1", "weather berlin")
+            const list = findChild(view, "streamActivity")
+            tryCompare(list, "cardCount", 3)
+            const column = list.children[1]
+            const cards = column.children.filter(c => c.card !== undefined)
+            compare(cards.length, 3)
+            verify(cards[0].statusText !== undefined, "the web search comes first")
+            compare(cards[0].statusText, "Searching the web")
+            compare(findChild(cards[0], "requestText").text, "Search: weather berlin")
+            compare(cards[1].card.title, "Weather • forecast")
+            compare(cards[2].card.title, "Mail • send")
+            compare(cards[1].y - (cards[0].y + cards[0].height), 12)
+            compare(list.children[1].x, 52)
+
+            const header = findChild(cards[1], "header")
+            waitForItemPolished(header)
+            mouseClick(header)
+            compare(cards[1].expanded, false, "a running call does not open")
+
+            bench.finishToolCall("live-1", "Weather", "forecast", true, { temp: 21 }, "CONNECTION_ERROR")
+            let weather = null
+            tryVerify(() => { weather = column.children.filter(c => c.card !== undefined && c.card.title === "Weather • forecast")[0]; return weather && weather.finished })
+            verify(weather.failed, "an error fails a call that reports success")
+            const weatherHeader = findChild(weather, "header")
+            waitForItemPolished(weatherHeader)
+            mouseClick(weatherHeader)
+            verify(weather.expanded)
+            const notice = findChild(weather, "errorNotice")
+            verify(notice.visible)
+            compare(notice.message, "Connection failed. The tool could not be reached.")
+            compare(findChild(weather, "requestBox").text, "{\n  \"city\": \"Berlin\"\n}")
+            compare(findChild(weather, "responseBox").text, "{\n  \"temp\": 21\n}")
+            verify(notice.y < findChild(weather, "requestBox").y, "the error stands above the request")
+        }
+
+        function test_aFinishedWebSearchCountsItsResults_data() {
+            return [
+                { tag: "none", succeeded: true, sites: [], count: "No results", notice: "noWebsitesNotice" },
+                { tag: "one", succeeded: true, sites: [{ title: "", url: "https://www.example.test/a", faviconUrl: "" }], count: "1 result", notice: "resultsBox" },
+                { tag: "two", succeeded: true, sites: [{ title: "A", url: "https://a.test", faviconUrl: "" }, { title: "B", url: "https://b.test", faviconUrl: "" }], count: "2 results", notice: "resultsBox" },
+                { tag: "failed", succeeded: false, sites: [{ title: "A", url: "https://a.test", faviconUrl: "" }], count: "1 result", notice: "failedNotice" }
+            ]
+        }
+        function test_aFinishedWebSearchCountsItsResults(data) {
+            const key = "search-" + data.tag
+            const view = entry({ threadId: "t1", messageKey: key, isStreaming: true, message: bench.message({ role: "ASSISTANT", content: "" }) })
+            bench.startWebSearch(key, "ws", "q")
+            bench.finishWebSearch(key, "ws", "q", data.succeeded, data.sites)
+            const list = findChild(view, "streamActivity")
+            let card = null
+            tryVerify(() => { card = list.children[1].children.filter(c => c.card !== undefined)[0]; return card && card.finished })
+            compare(findChild(card, "resultCount").text, data.count)
+            compare(card.statusText, data.succeeded ? "Web searched" : "Web search failed")
+            const header = findChild(card, "header")
+            waitForItemPolished(header)
+            mouseClick(header)
+            verify(card.expanded)
+            verify(findChild(card, data.notice).visible, data.notice)
+            card.mobile = true
+            compare(findChild(card, "resultCount").text, String(data.sites.length))
+        }
+
+        function test_aResultWithoutTitleShowsItsHostAndThePlaceholderIcon() {
+            const key = "search-host"
+            const view = entry({ threadId: "t1", messageKey: key, isStreaming: true, message: bench.message({ role: "ASSISTANT", content: "" }) })
+            bench.startWebSearch(key, "ws", "q")
+            bench.finishWebSearch(key, "ws", "q", true, [{ title: "", url: "https://www.example.test/a", faviconUrl: "" }])
+            const list = findChild(view, "streamActivity")
+            let card = null
+            tryVerify(() => { card = list.children[1].children.filter(c => c.card !== undefined)[0]; return card && card.finished })
+            const header = findChild(card, "header")
+            waitForItemPolished(header)
+            mouseClick(header)
+            tryVerify(() => findChild(card, "resultTitle") !== null)
+            compare(findChild(card, "resultTitle").text, "example.test")
+            compare(findChild(card, "resultHost").text, "example.test")
+            verify(findChild(card, "faviconPlaceholder").visible)
+        }
+
+        function test_aStoredCardLinesUpWithTheAnswerText() {
+            const view = entry({ threadId: "t1", messageKey: "stored",
+                                 message: bench.message({ role: "WEB_SEARCH", content: "",
+                                     metadata: { webSearchFinished: { webSearchCallId: "w", isWebSearchSucceeded: true,
+                                                 webSearchRequest: { type: "FETCH", url: "https://x.test" },
+                                                 webSearchResult: { websites: [] } } } }) })
+            let card = null
+            tryVerify(() => { card = findChild(view, "statusText"); return card !== null })
+            compare(card.text, "Web searched")
+            compare(findChild(view, "requestText").text, "Fetch: https://x.test")
+            const header = findChild(view, "header")
+            compare(header.mapToItem(view, 0, 0).x, 16 + 40 + 12)
+        }
+
+        function test_theAvatarFollowsTheFocusRoom_data() {
+            return [
+                { tag: "no room", room: "", shown: "productLogo" },
+                { tag: "room", room: "room-Sales", shown: "roomAvatar" },
+                { tag: "room fails", room: "room-fails", shown: "productLogo" },
+                { tag: "room loads", room: "room-slow", shown: "roomPlaceholder" }
+            ]
+        }
+        function test_theAvatarFollowsTheFocusRoom(data) {
+            const view = entry({ threadId: "t1", messageKey: "av", focusRoomId: data.room, message: answer([]) })
+            tryVerify(() => findChild(view, data.shown).visible, 3000, data.shown)
+            if (data.shown === "roomAvatar")
+                compare(findChild(view, "roomAvatar").name, "Sales")
+            for (const other of ["productLogo", "roomAvatar", "roomPlaceholder"])
+                if (other !== data.shown)
+                    compare(findChild(view, other).visible, false, other)
+        }
+    }
+}
