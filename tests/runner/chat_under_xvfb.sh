@@ -4,9 +4,11 @@
 # scripts/follow-sign-in takes, then a question typed into the composer and its answer streamed.
 # Screenshots of every step go into the given folder:
 #   01-login.png  02-chat-page.png  03-question.png  04-streaming.png  05-answered.png
-# Passes when the chat page has loaded its threads with a token the identity server issued and,
-# unless --until chat-page is given, when the question reached "/chat" and its answer was
-# written to its end (the stand-in's "chat answered"), not left by the client.
+# Passes when the signed-in client, on the chat page where a signed-in user lands, has asked the
+# core API with a token the identity server issued and is still there two seconds later, and,
+# unless --until chat-page is given, when the chat page has loaded its thread list, the question
+# reached "/chat" and its answer was written to its end (the stand-in's "chat answered"), not
+# left by the client.
 #
 # Usage: chat_under_xvfb.sh [--until chat-page] <dorvo> <dorvo-standin> <screenshot-folder>
 # DORVO_E2E_COMPOSER="x y": where to click to focus the composer, in window pixels
@@ -37,7 +39,7 @@ repo="$(cd "$(dirname "$0")/../.." && pwd)"
 
 home="$XDG_RUNTIME_DIR/home"
 mkdir -p "$home/config" "$home/data" "$shots"
-rm -f "$shots"/0[1-5]-*.png
+rm -f "$shots"/0[1-5]-*.png "$shots"/failed.png
 export XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data"
 export QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software
 # No session bus, so no keyring (whose first use asks for a password on a desktop): the client
@@ -94,16 +96,21 @@ xdotool key --window "$window" Tab
 xdotool key --window "$window" space
 wait_for 300 logged '^identity POST .*/token$' || fail "no tokens issued within 30 seconds"
 
-# The chat page asks for the thread list of its side panel.
-wait_for 300 logged '^api GET /chat/threads bearer=valid$' || fail "the chat page did not load its threads"
-if logged ' bearer=(invalid|none)$'; then fail "a request carried no token or one the server did not issue"; fi
+wait_for 300 logged '^api GET /users/me bearer=valid$' || fail "the signed-in client did not ask the core API"
 sleep 2
+kill -0 "${pids[1]}" 2>/dev/null || fail "the client ended"
+# A second sign-in would mean the client went back to the login page.
+[ "$(grep -c '^identity GET /authorize$' "$home/standin.out")" -eq 1 ] || fail "the client signed in again"
+if logged ' bearer=(invalid|none)$'; then fail "a request carried no token or one the server did not issue"; fi
 shot 02-chat-page
 echo "signed in on the chat page; screenshots in $shots"
 if [ "$until_step" = chat-page ]; then
   grep -E '^(identity|api|chat) ' "$home/standin.out"
   exit 0
 fi
+
+# The chat page's side panel lists the threads, the stand-in's earlier chats among them.
+wait_for 100 logged '^api GET /chat/threads bearer=valid$' || fail "the chat page did not load its thread list"
 
 # Ask: focus the composer with a click, type, and send with Enter.
 eval "$(xdotool getwindowgeometry --shell "$window")"
