@@ -191,6 +191,31 @@ TEST_F(DemoWorkspaceTest, ANewChatStreamsTitleThreadAndACitedAnswerThatTheStoreT
     EXPECT_EQ(get<api::ChatSettingsDto>("/chat/settings").chatMode(), api::ChatMode::KNOWLEDGEBASE_ACCESSIBLE_TO_USER);
 }
 
+TEST_F(DemoWorkspaceTest, ANewThreadIsNamedAfterTheFirstWordsOfItsQuestion)
+{
+    std::string umlauts;
+    for (int i = 0; i < 30; ++i)
+        umlauts += "\u00fc";
+    const struct {
+        std::string question;
+        std::string title;
+    } cases[] = {
+        {"  how   many seats\tdo we have?  ", "How many seats do we have"},
+        {"one two three four five six seven eight nine ten", "One two three four five six seven eight"},
+        // One long word is cut within 48 bytes, never inside a character.
+        {umlauts, umlauts.substr(0, 48)},
+        {"???", "New chat"},
+    };
+    for (const auto &c : cases) {
+        const Answer answer = chat(ask(c.question));
+        ASSERT_EQ(answer.status, 200) << c.question;
+        EXPECT_TRUE(answer.decodeFailures.empty()) << c.question;
+        EXPECT_EQ(answer.types().front(), "THREAD_TITLE") << c.question;
+        EXPECT_EQ(answer.content("THREAD_TITLE"), c.title) << c.question;
+        EXPECT_EQ(threads().front().title(), c.title) << c.question;
+    }
+}
+
 TEST_F(DemoWorkspaceTest, AFollowUpStaysInItsThreadBumpsItAndCitesWithNumbersOfItsOwn)
 {
     const std::string first = chat(ask("How do we get a release out?")).content("THREAD_CREATED");
