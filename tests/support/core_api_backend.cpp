@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <set>
 #include <thread>
 
 namespace dorvo::test {
@@ -152,9 +153,29 @@ bool bearerAccepted(const httplib::Request &request, const std::function<bool(co
 
 }  // namespace
 
+std::optional<std::string> CoreApiRequest::queryValue(const std::string &name) const
+{
+    const auto found = query.find(name);
+    if (found == query.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::vector<std::string> CoreApiRequest::queryValues(const std::string &name) const
+{
+    std::vector<std::string> values;
+    const auto [first, last] = query.equal_range(name);
+    for (auto it = first; it != last; ++it)
+        values.push_back(it->second);
+    return values;
+}
+
 struct CoreApiBackend::State {
     mutable std::mutex mutex;
     std::map<std::pair<std::string, std::string>, CannedResponse> responses;
+    std::map<std::pair<std::string, std::string>, RouteHandler> handlers;
+    std::set<std::pair<std::string, std::string>> openRoutes;
+    ChatHandler chatHandler;
     CannedResponse defaultResponse;
     std::vector<std::string> chatEvents = CoreApiBackend::sampleChatEvents();
     std::chrono::milliseconds chatDelay{0};
@@ -276,7 +297,25 @@ int CoreApiBackend::port() const
 void CoreApiBackend::setResponse(const std::string &method, const std::string &route, CannedResponse response)
 {
     std::lock_guard lock(m_state->mutex);
+    m_state->handlers.erase({method, route});
     m_state->responses[{method, route}] = std::move(response);
+}
+
+void CoreApiBackend::setHandler(const std::string &method, const std::string &route, RouteHandler handler, bool open)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->responses.erase({method, route});
+    m_state->handlers[{method, route}] = std::move(handler);
+    if (open)
+        m_state->openRoutes.insert({method, route});
+    else
+        m_state->openRoutes.erase({method, route});
+}
+
+void CoreApiBackend::setChatHandler(ChatHandler handler)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->chatHandler = std::move(handler);
 }
 
 void CoreApiBackend::setDefaultResponse(CannedResponse response)
@@ -344,6 +383,8 @@ void CoreApiBackend::handle(const httplib::Request &request, httplib::Response &
     for (const auto &[key, value] : request.headers)
         recorded.headers.emplace(key, value);
     recorded.body = std::move(body);
+    for (const auto &[key, value] : request.params)
+        recorded.query.emplace(key, value);
 
     const CoreApiRoute *best = nullptr;
     for (const auto &route : routes()) {
@@ -361,15 +402,35 @@ void CoreApiBackend::handle(const httplib::Request &request, httplib::Response &
     std::optional<ChatScript> script;
     std::vector<std::string> chatEvents;
     std::chrono::milliseconds chatDelay{0};
+    RouteHandler handler;
+    ChatHandler chatHandler;
     const bool isChat = request.method == "POST" && recorded.path == "/chat";
     bool refused = false;
     {
         std::lock_guard lock(m_state->mutex);
         refused = m_state->bearerCheck && !bearerAccepted(request, m_state->bearerCheck);
+        if (!best && !isChat) {
+            // Paths outside the table answer only through a handler of their own.
+            for (const auto &[key, candidate] : m_state->handlers) {
+                if (key.first != request.method)
+                    continue;
+                if (auto params = matchRoute(key.second, recorded.path)) {
+                    recorded.route = key.second;
+                    recorded.pathParams = std::move(*params);
+                    handler = candidate;
+                    break;
+                }
+            }
+        }
+        if (m_state->openRoutes.count({request.method, best ? best->path : recorded.route}))
+            refused = false;
         if (best) {
             recorded.route = best->path;
             const auto found = m_state->responses.find({best->method, best->path});
             canned = found != m_state->responses.end() ? found->second : m_state->defaultResponse;
+            const auto own = m_state->handlers.find({best->method, best->path});
+            if (own != m_state->handlers.end())
+                handler = own->second;
         } else if (isChat) {
             recorded.route = "/chat";
             const auto found = m_state->responses.find({"POST", "/chat"});
@@ -380,6 +441,8 @@ void CoreApiBackend::handle(const httplib::Request &request, httplib::Response &
             if (!m_state->chatScripts.empty()) {
                 script = std::move(m_state->chatScripts.front());
                 m_state->chatScripts.pop_front();
+            } else {
+                chatHandler = m_state->chatHandler;
             }
         }
         m_state->requests.push_back(recorded);
@@ -387,6 +450,13 @@ void CoreApiBackend::handle(const httplib::Request &request, httplib::Response &
     if (refused) {
         response.status = 401;
         response.set_header("WWW-Authenticate", "Bearer");
+        return;
+    }
+    // Handlers take their own locks: they run with this one released.
+    if (chatHandler)
+        script = chatHandler(recorded);
+    if (handler) {
+        writeCanned(response, handler(recorded));
         return;
     }
     if (script) {

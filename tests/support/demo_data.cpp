@@ -1,18 +1,10 @@
 #include "dorvo/test/demo_data.h"
 
-#include <nlohmann/json.hpp>
+#include "demo_dtos.h"
 
 namespace dorvo::test {
 
-namespace {
-
-using Json = nlohmann::ordered_json;
-
-const char *const kCompanyId = "c0a80101-0000-4000-8000-000000000001";
-const char *const kPrivateSpaceId = "5b1e7c2d-0000-4000-8000-000000000010";
-const char *const kTeamSpaceId = "5b1e7c2d-0000-4000-8000-000000000011";
-const char *const kHandbookSpaceId = "5b1e7c2d-0000-4000-8000-000000000012";
-const char *const kGroupId = "9d4f2a6b-0000-4000-8000-000000000020";
+namespace demo {
 
 Json userDto(const DemoUser &user)
 {
@@ -62,7 +54,9 @@ CannedResponse json(const Json &body)
     return response;
 }
 
-}  // namespace
+}  // namespace demo
+
+using namespace demo;
 
 void seedDemoData(CoreApiBackend &api, const DemoUser &user)
 {

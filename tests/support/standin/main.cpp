@@ -3,6 +3,7 @@
 // until SIGINT or SIGTERM.
 #include "dorvo/test/core_api_backend.h"
 #include "dorvo/test/demo_data.h"
+#include "dorvo/test/demo_workspace.h"
 #include "dorvo/test/identity_server.h"
 
 #include <atomic>
@@ -19,11 +20,13 @@ namespace {
 
 const char *const kUsage =
     "Usage: dorvo-standin [--auto-approve] [--port-file PATH]\n"
-    "Serves a local identity server and core API with demo data on 127.0.0.1.\n"
+    "Serves a local identity server and core API with demo data on 127.0.0.1: chats are kept\n"
+    "in memory until the program ends, with streamed answers that cite a file and a website.\n"
     "  --auto-approve     GET /authorize answers with the redirect at once (no sign-in page)\n"
     "  --port-file PATH   also write the lines printed on stdout to PATH once ready\n"
     "  --log-requests     after \"ready\", print one line per request received:\n"
-    "                     \"identity <METHOD> <path>\" or \"api <METHOD> <path> bearer=<valid|invalid|none>\"\n";
+    "                     \"identity <METHOD> <path>\" or \"api <METHOD> <path> bearer=<valid|invalid|none>\",\n"
+    "                     and \"chat answered\" or \"chat left by the client\" when a chat stream ends\n";
 
 // Written next to the target and renamed, so that a reader never sees half of it.
 bool writeFileAtomically(const std::string &path, const std::string &content)
@@ -59,6 +62,10 @@ public:
             const auto &request = apiRequests[m_apiPrinted];
             std::cout << "api " << request.method << ' ' << request.path << " bearer=" << bearerState(request) << '\n';
         }
+        for (const int answered = m_api.chatStreamsCompleted(); m_answered < answered; ++m_answered)
+            std::cout << "chat answered\n";
+        for (const int left = m_api.chatStreamsClosedByClient(); m_left < left; ++m_left)
+            std::cout << "chat left by the client\n";
         std::cout << std::flush;
     }
 
@@ -76,6 +83,8 @@ private:
     const dorvo::test::CoreApiBackend &m_api;
     std::size_t m_identityPrinted = 0;
     std::size_t m_apiPrinted = 0;
+    int m_answered = 0;
+    int m_left = 0;
 };
 
 }  // namespace
@@ -116,6 +125,7 @@ int main(int argc, char **argv)
     dorvo::test::IdentityServer identity(options);
     dorvo::test::CoreApiBackend api;
     dorvo::test::seedDemoData(api, options.user);
+    dorvo::test::DemoWorkspace::install(api, options.user);
     dorvo::test::acceptTokensOf(api, identity);
 
     const std::string lines = "issuer=" + identity.issuer() + "\nclient_id=" + options.clientId +

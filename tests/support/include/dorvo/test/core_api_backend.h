@@ -111,7 +111,18 @@ struct ChatScript {
 struct CoreApiRequest : RecordedRequest {
     std::string route;
     std::map<std::string, std::string> pathParams;  ///< still percent-encoded, as sent
+    std::multimap<std::string, std::string> query;  ///< decoded query pairs, repeated names kept in order
+
+    /// The first value of a query name, or none.
+    std::optional<std::string> queryValue(const std::string &name) const;
+    /// Every value of a query name, in the order sent.
+    std::vector<std::string> queryValues(const std::string &name) const;
 };
+
+/// Computes the answer of a route from its request (on a server thread).
+using RouteHandler = std::function<CannedResponse(const CoreApiRequest &request)>;
+/// Computes the answer of one POST "/chat" from its request (on a server thread).
+using ChatHandler = std::function<ChatScript(const CoreApiRequest &request)>;
 
 /// A multipart upload as the core API received it; the file's bytes are counted, never kept.
 struct ReceivedUpload {
@@ -152,6 +163,14 @@ public:
 
     /// The answer for a route, e.g. ("GET", "/chat/threads/{chatThreadId}").
     void setResponse(const std::string &method, const std::string &route, CannedResponse response);
+    /// Answers a route, of the table or any other path template, by calling `handler` with each
+    /// request. For a route of the table, whichever of setResponse and setHandler came last answers.
+    /// `open`: the bearer check of setBearerCheck does not apply (pictures and signed file links,
+    /// which a client fetches without its token).
+    void setHandler(const std::string &method, const std::string &route, RouteHandler handler, bool open = false);
+    /// Answers the chat streams that find the queue of queueChatAnswer empty, in place of the
+    /// events of setChatEvents.
+    void setChatHandler(ChatHandler handler);
     /// The answer for every route that has none of its own (default: 200, JSON content type, empty body).
     void setDefaultResponse(CannedResponse response);
     /// The server-sent events (already framed) of the next chat streams, written `delay` apart.
