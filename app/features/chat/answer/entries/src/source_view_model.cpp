@@ -108,7 +108,7 @@ ChatSourceViewModel chatSourceViewModelOf(const AnswerSource &source, const shel
         return model;
     }
     model.citationIndex = citationIndexOf(source).value_or(0);
-    model.title = texts.sourceUnknown();
+    model.title = texts.sourceUnknownTitle();
     return model;
 }
 
