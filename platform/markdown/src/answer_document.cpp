@@ -17,6 +17,8 @@ namespace {
 bool holdsKey(const TopBlock &block, const QString &key)
 {
     for (const Event &event : block) {
+        if (event.type == Event::Type::Text && event.kind == std::uint8_t(TextKind::Image) && event.text == key)
+            return true;
         if (event.type == Event::Type::EnterBlock && event.kind == std::uint8_t(BlockKind::Code)
             && codeBlockKey(event.text, event.extra) == key)
             return true;
@@ -108,14 +110,25 @@ void AnswerDocument::render(const QString &markdown)
     m_frame.stop();
     m_pending = false;
     m_scheduled.clear();
-    std::vector<TopBlock> blocks = parseMarkdown(markdown, m_options);
-    std::size_t first = 0;
-    while (first < blocks.size() && first < m_blocks.size() && blocks[first] == m_blocks[first])
+    ++m_parses;
+    renderTail(0, parseMarkdown(markdown, m_options));
+}
+
+void AnswerDocument::renderTail(std::size_t keep, std::vector<TopBlock> tail)
+{
+    keep = std::min(keep, m_blocks.size());
+    std::size_t first = keep;
+    while (first - keep < tail.size() && first < m_blocks.size() && tail[first - keep] == m_blocks[first])
         ++first;
-    if (first == blocks.size() && first == m_blocks.size()) {
+    if (first - keep == tail.size() && first == m_blocks.size()) {
         m_lastWritten = 0;
         return;
     }
+    std::vector<TopBlock> blocks;
+    blocks.reserve(keep + tail.size());
+    blocks.insert(blocks.end(), std::make_move_iterator(m_blocks.begin()),
+                  std::make_move_iterator(m_blocks.begin() + static_cast<std::ptrdiff_t>(keep)));
+    blocks.insert(blocks.end(), std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
     rewriteFrom(first, std::move(blocks));
 }
 
@@ -135,11 +148,39 @@ void AnswerDocument::flush()
     render(std::exchange(m_scheduled, QString()));
 }
 
-void AnswerDocument::refresh(const QString &key)
+std::pair<int, int> AnswerDocument::blockRange(std::size_t index) const
 {
-    const auto found = std::find_if(m_blocks.begin(), m_blocks.end(), [&](const TopBlock &block) { return holdsKey(block, key); });
-    if (found != m_blocks.end())
-        rewriteFrom(static_cast<std::size_t>(found - m_blocks.begin()), m_blocks);
+    if (index >= m_cuts.size() || !m_document)
+        return {0, 0};
+    const int end = index + 1 < m_cuts.size() ? m_cuts[index + 1] : m_document->characterCount() - 1;
+    return {m_cuts[index], end};
+}
+
+void AnswerDocument::editInPlace(const QString &key, const std::function<void(QTextCursor &, int, int)> &edit)
+{
+    m_lastWritten = 0;
+    if (!m_document)
+        return;
+    int first = -1;
+    QTextCursor cursor(m_document);
+    cursor.beginEditBlock();
+    for (std::size_t i = 0; i < m_blocks.size(); ++i) {
+        if (!holdsKey(m_blocks[i], key))
+            continue;
+        const auto [from, to] = blockRange(i);
+        const int before = m_document->characterCount();
+        edit(cursor, from, to);
+        // An edit may replace a source by a picture: the blocks after it move by the difference.
+        const int delta = m_document->characterCount() - before;
+        for (std::size_t j = i + 1; j < m_cuts.size(); ++j)
+            m_cuts[j] += delta;
+        ++m_lastWritten;
+        if (first < 0)
+            first = static_cast<int>(i);
+    }
+    cursor.endEditBlock();
+    if (first >= 0)
+        emit changed(first);
 }
 
 void AnswerDocument::rewriteFrom(std::size_t first, std::vector<TopBlock> blocks)
@@ -186,6 +227,7 @@ void AnswerDocument::rewriteFrom(std::size_t first, std::vector<TopBlock> blocks
     cursor.endEditBlock();
     m_lastWritten = static_cast<int>(blocks.size() - first);
     m_blocks = std::move(blocks);
+    emit changed(static_cast<int>(first));
 }
 
 namespace {

@@ -177,27 +177,57 @@ TEST(AnswerDocument, BuildersReceiveEveryElementWithItsSource)
     EXPECT_TRUE(document.toPlainText().endsWith(QStringLiteral("<code>\n\nend")));
 }
 
-// A result that arrives later (a formula's picture, highlighted code) replaces the source once
-// the view announces its key; blocks before it stay as they are.
-TEST(AnswerDocument, RefreshWritesTheBlockOfAKeyAgain)
+// A result that arrives later (a formula's picture, highlighted code) is applied in place to the
+// blocks that hold its key: the blocks before and after them keep their layout, and the
+// document ends up as a render from scratch with the result at hand.
+TEST(AnswerDocument, InPlaceEditsTouchOnlyTheBlocksHoldingTheKey)
 {
     QHash<QString, QString> pictures;
     AnswerBuilders builders = defaultAnswerBuilders({});
     builders.formula = [&](QTextCursor &cursor, const Formula &formula, const QTextCharFormat &format) {
-        cursor.insertText(pictures.value(formula.key, formula.tex), format);
+        QTextCharFormat marked = format;
+        marked.setProperty(kAnswerKeyProperty, formula.key);
+        cursor.insertText(pictures.value(formula.key, formula.tex), marked);
     };
+    const QString text = QStringLiteral("Intro\n\nArea: $\\pi r^2$ here\n\nMiddle\n\nAgain $\\pi r^2$.\n\n```\ncode\n```\n\nOutro");
+    const QString key = formulaKey(QStringLiteral("\\pi r^2"), false);
     QTextDocument document;
     AnswerDocument answer(&document, builders);
-    answer.render(QStringLiteral("Intro\n\nArea: $\\pi r^2$ here\n\nOutro"));
-    EXPECT_TRUE(document.toPlainText().contains(QStringLiteral("Area: \\pi r^2 here")));
-    const QTextBlock intro = document.firstBlock();
-    pictures.insert(formulaKey(QStringLiteral("\\pi r^2"), false), QStringLiteral("<picture>"));
-    answer.refresh(formulaKey(QStringLiteral("\\pi r^2"), false));
+    answer.render(text);
+    const QTextBlock middle = document.findBlock(answer.blockRange(2).first + 1);
+    const QTextBlock outro = document.lastBlock();
+    QList<int> changed;
+    QObject::connect(&answer, &AnswerDocument::changed, [&](int first) { changed.append(first); });
+
+    pictures.insert(key, QStringLiteral("<p>"));
+    answer.editInPlace(key, [&](QTextCursor &cursor, int from, int to) {
+        for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().charFormat().property(kAnswerKeyProperty).toString() != key)
+                    continue;
+                cursor.setPosition(it.fragment().position());
+                cursor.setPosition(it.fragment().position() + it.fragment().length(), QTextCursor::KeepAnchor);
+                cursor.insertText(QStringLiteral("<p>"), it.fragment().charFormat());
+                break;
+            }
+        }
+    });
     EXPECT_EQ(answer.lastWrittenBlocks(), 2);
-    EXPECT_EQ(document.firstBlock(), intro);
-    EXPECT_EQ(document.toPlainText(), QStringLiteral("Intro\nArea: <picture> here\nOutro"));
-    answer.refresh(QStringLiteral("tex:unknown"));
-    EXPECT_EQ(answer.lastWrittenBlocks(), 2);
+    EXPECT_EQ(changed, QList<int>{1});
+    // The untouched blocks are the same objects, so they were not laid out again.
+    EXPECT_EQ(document.findBlock(answer.blockRange(2).first + 1), middle);
+    EXPECT_EQ(document.lastBlock(), outro);
+    QTextDocument fresh;
+    AnswerDocument scratch(&fresh, builders);
+    scratch.render(text);
+    EXPECT_EQ(dumpDocument(document), dumpDocument(fresh));
+    // The ranges moved with the shorter text: streaming on after the edit still matches.
+    answer.render(text + QStringLiteral(" and more"));
+    scratch.render(text + QStringLiteral(" and more"));
+    EXPECT_EQ(dumpDocument(document), dumpDocument(fresh));
+
+    answer.editInPlace(QStringLiteral("tex:unknown"), [](QTextCursor &, int, int) { ADD_FAILURE(); });
+    EXPECT_EQ(answer.lastWrittenBlocks(), 0);
 }
 
 TEST(AnswerDocument, ScheduledTextsRenderOncePerFrame)

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QTextCursor;
@@ -61,6 +62,8 @@ struct Image {
 inline constexpr int kAnswerKeyProperty = QTextFormat::UserProperty + 1;
 /// The property that marks a code block's frame, with the code's language as its value.
 inline constexpr int kAnswerCodeBlockProperty = QTextFormat::UserProperty + 2;
+/// The property that marks an image's character, with the image's URL as its value.
+inline constexpr int kAnswerImageProperty = QTextFormat::UserProperty + 3;
 
 QString codeBlockKey(const QString &language, const QString &code);
 QString formulaKey(const QString &tex, bool display);
@@ -107,14 +110,28 @@ public:
     void setMarkdown(const QString &markdown);
     /// Renders a scheduled text now.
     void flush();
-    /// Writes again the blocks from the first one that holds a code block or formula with `key`,
-    /// so a result that arrived later (highlighting, a formula's picture) replaces its source.
-    void refresh(const QString &key);
+    /// Renders blocks parsed elsewhere: the first `keep` equal the current ones (the caller
+    /// knows, so they are not compared), `tail` follows them.
+    void renderTail(std::size_t keep, std::vector<TopBlock> tail);
+    /// Lets `edit` change, in place and without changing the document's structure, each top-level
+    /// block that holds a code block or formula with `key` or an image with that URL, given as the
+    /// document range [from, to). A result that arrived later (highlighting, a formula's picture,
+    /// an image's size) so lands in its own block only; the edit must leave the document as the
+    /// builders would now write it.
+    void editInPlace(const QString &key, const std::function<void(QTextCursor &, int from, int to)> &edit);
+    /// The document range [from, to) of top-level block `index`.
+    std::pair<int, int> blockRange(std::size_t index) const;
 
     /// The top-level blocks as rendered.
     const std::vector<TopBlock> &blocks() const { return m_blocks; }
-    /// How many top-level blocks the last render or refresh wrote.
+    /// How many top-level blocks the last render or in-place edit wrote or changed.
     int lastWrittenBlocks() const { return m_lastWritten; }
+    /// How many times text was parsed here (renders of whole texts).
+    int parses() const { return m_parses; }
+
+signals:
+    /// The document changed from top-level block `first` on (a render or an in-place edit).
+    void changed(int first);
 
 private:
     void rewriteFrom(std::size_t first, std::vector<TopBlock> blocks);
@@ -130,6 +147,7 @@ private:
     std::vector<bool> m_startedFresh;
     bool m_endFresh = true;
     int m_lastWritten = 0;
+    int m_parses = 0;
     QString m_scheduled;
     bool m_pending = false;
     QTimer m_frame;

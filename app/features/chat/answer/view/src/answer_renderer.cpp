@@ -1,0 +1,772 @@
+#include "dorvo/chat/answer/view/answer_renderer.h"
+
+#include "answer_parse_cache.h"
+#include "answer_services.h"
+
+#include <dorvo/chat/answer/text/answer_rendering.h>
+#include <dorvo/chat/answer/text/thread_sources.h>
+#include <dorvo/highlight/highlight_theme.h>
+#include <dorvo/highlight/highlighter.h>
+#include <dorvo/highlight/languages.h>
+#include <dorvo/state/container.h>
+#include <dorvo/texmath/tex_math_image.h>
+#include <dorvo/texmath/tex_math_renderer.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+
+namespace dorvo::chat::answer {
+
+namespace {
+
+constexpr int kChipHeight = 24;
+constexpr int kChipGap = 2;
+constexpr int kCodePadding = 16;
+constexpr qreal kPictureScale = 2;
+// The chip's number marks its characters, so a hovered chip is found again.
+constexpr int kChipProperty = QTextFormat::UserProperty + 4;
+const QString kBlankResource = QStringLiteral("answer:blank");
+
+std::optional<int> chipNumberOf(const QString &link)
+{
+    if (!link.startsWith(QLatin1String("cite:")))
+        return std::nullopt;
+    bool ok = false;
+    const int number = link.mid(5).toInt(&ok);
+    return ok ? std::optional<int>(number) : std::nullopt;
+}
+
+bool isWebsite(const AnswerSource &source)
+{
+    return source.is<api::ChatStreamSourceWebsiteDto>();
+}
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+}  // namespace
+
+AnswerViewCounters &answerViewCounters()
+{
+    static AnswerViewCounters counters;
+    return counters;
+}
+
+AnswerRenderer::AnswerRenderer(QObject *parent)
+    : QObject(parent)
+    , m_incremental(answerParseOptions())
+    , m_overlays(new AnswerOverlayModel(this))
+    , m_container([this] { attachSources(); })
+{
+    m_frame.setSingleShot(true);
+    m_frame.setInterval(16);
+    connect(&m_frame, &QTimer::timeout, this, &AnswerRenderer::renderNow);
+    // Several colours change together with the theme: one rewrite for all of them.
+    m_restyle.setSingleShot(true);
+    m_restyle.setInterval(0);
+    connect(&m_restyle, &QTimer::timeout, this, &AnswerRenderer::rebuild);
+}
+
+AnswerRenderer::~AnswerRenderer() = default;
+
+void AnswerRenderer::componentComplete()
+{
+    m_complete = true;
+    m_container.complete(this);
+    rebuild();
+}
+
+void AnswerRenderer::setDocument(QQuickTextDocument *document)
+{
+    if (m_quickDocument == document)
+        return;
+    m_quickDocument = document;
+    emit documentChanged();
+    if (m_complete)
+        rebuild();
+}
+
+void AnswerRenderer::setContent(const QString &content)
+{
+    if (m_content == content)
+        return;
+    m_content = content;
+    emit contentChanged();
+    if (!m_answer)
+        return;
+    // A finished answer shows at once (its height counts for the list); a streaming one waits
+    // for the next frame and takes the newest text then.
+    if (m_streaming && m_rendered) {
+        if (!m_frame.isActive())
+            m_frame.start();
+    } else {
+        renderNow();
+    }
+}
+
+void AnswerRenderer::setThreadId(const QString &threadId)
+{
+    if (m_threadId == threadId)
+        return;
+    m_threadId = threadId;
+    emit threadIdChanged();
+    attachSources();
+}
+
+void AnswerRenderer::setMessageKey(const QString &messageKey)
+{
+    if (m_messageKey == messageKey)
+        return;
+    m_messageKey = messageKey;
+    emit messageKeyChanged();
+}
+
+void AnswerRenderer::setStreaming(bool streaming)
+{
+    if (m_streaming == streaming)
+        return;
+    m_streaming = streaming;
+    emit streamingChanged();
+    if (!streaming && m_answer) {
+        renderNow();
+        requestLateResults();
+    }
+}
+
+#define DORVO_STYLE_SETTER(name, member, type)  \
+    void AnswerRenderer::name(type value)       \
+    {                                           \
+        if (member == value)                    \
+            return;                             \
+        member = value;                         \
+        emit styleChanged();                    \
+        styleChange();                          \
+    }
+DORVO_STYLE_SETTER(setTextColor, m_textColor, const QColor &)
+DORVO_STYLE_SETTER(setSecondaryTextColor, m_secondaryTextColor, const QColor &)
+DORVO_STYLE_SETTER(setLinkColor, m_linkColor, const QColor &)
+DORVO_STYLE_SETTER(setCodeBackground, m_codeBackground, const QColor &)
+DORVO_STYLE_SETTER(setBorderColor, m_borderColor, const QColor &)
+DORVO_STYLE_SETTER(setDark, m_dark, bool)
+DORVO_STYLE_SETTER(setFontPixelSize, m_fontPixelSize, int)
+DORVO_STYLE_SETTER(setCodeFontFamily, m_codeFontFamily, const QString &)
+DORVO_STYLE_SETTER(setTextFontFamily, m_textFontFamily, const QString &)
+DORVO_STYLE_SETTER(setIconFontFamily, m_iconFontFamily, const QString &)
+#undef DORVO_STYLE_SETTER
+
+void AnswerRenderer::styleChange()
+{
+    if (m_complete && m_answer)
+        m_restyle.start();
+}
+
+void AnswerRenderer::setContainer(state::Container *container)
+{
+    if (!m_container.set(container))
+        return;
+    emit containerChanged();
+    m_container.reattach();
+}
+
+void AnswerRenderer::attachSources()
+{
+    if (!m_complete)
+        return;
+    disconnect(m_sourcesConnection);
+    m_sourcesHold = {};
+    std::vector<AnswerSource> sources;
+    if (state::Container *container = m_container.get()) {
+        const ThreadKey key = m_threadId.isEmpty() ? ThreadKey() : ThreadKey(m_threadId);
+        m_sourcesHold = container->hold(threadSourcesProvider(key));
+        ThreadSourcesNotifier *notifier = container->read(threadSourcesProvider(key));
+        sources = notifier->state();
+        m_sourcesConnection = connect(notifier, &ThreadSourcesNotifier::stateChanged, this, [this, notifier] {
+            m_sources = notifier->state();
+            // Tags that found no source (or another one) are written again.
+            if (m_answer)
+                rebuild();
+        });
+    }
+    if (sources.size() == m_sources.size()
+        && std::equal(sources.begin(), sources.end(), m_sources.begin(), [](const auto &a, const auto &b) { return a == b; }))
+        return;
+    m_sources = std::move(sources);
+    if (m_answer)
+        rebuild();
+}
+
+void AnswerRenderer::rebuild()
+{
+    m_frame.stop();
+    m_restyle.stop();
+    QTextDocument *document = m_quickDocument ? m_quickDocument->textDocument() : nullptr;
+    if (document != m_document) {
+        if (m_document)
+            disconnect(m_document->documentLayout(), nullptr, this, nullptr);
+        m_document = document;
+        if (m_document) {
+            // The view's width decides where every overlay sits.
+            connect(m_document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+                if (m_document && m_document->textWidth() != m_layoutWidth) {
+                    m_overlayDirtyFrom = 0;
+                    updateOverlays();
+                }
+            });
+        }
+    }
+    m_answer.reset();
+    m_chipResources.clear();
+    m_formulaImages.clear();
+    if (!m_document || !m_complete)
+        return;
+    m_document->clear();
+    m_document->addResource(QTextDocument::ImageResource, QUrl(kBlankResource), QImage(1, 1, QImage::Format_ARGB32_Premultiplied));
+    {
+        QImage blank(1, 1, QImage::Format_ARGB32_Premultiplied);
+        blank.fill(Qt::transparent);
+        m_document->addResource(QTextDocument::ImageResource, QUrl(kBlankResource), blank);
+    }
+    markdown::AnswerStyle style;
+    style.secondaryText = m_secondaryTextColor;
+    style.link = m_linkColor;
+    style.codeBackground = withAlpha(m_textColor, 0.06);
+    style.border = withAlpha(m_textColor, 0.15);
+    style.monospaceFamily = m_codeFontFamily;
+    style.fontPixelSize = m_fontPixelSize;
+    m_answer = std::make_unique<markdown::AnswerDocument>(m_document, makeBuilders(), style, answerParseOptions());
+    connect(m_answer.get(), &markdown::AnswerDocument::changed, this, &AnswerRenderer::onDocumentChanged);
+    m_overlays->replaceFrom(0, {});
+    m_rendered = false;
+    renderNow();
+}
+
+void AnswerRenderer::renderNow()
+{
+    m_frame.stop();
+    if (!m_answer)
+        return;
+    AnswerViewCounters &counters = answerViewCounters();
+    const int parsesBefore = m_incremental.parses();
+    // A finished answer is parsed whole (or found in the cache); a streaming one by its growth.
+    if (!m_rendered || !m_streaming) {
+        m_rendered = true;
+        renderFromCacheOrWhole();
+    } else {
+        const std::size_t keep = m_incremental.update(m_content);
+        const auto &blocks = m_incremental.blocks();
+        m_answer->renderTail(keep, std::vector<markdown::TopBlock>(blocks.begin() + static_cast<std::ptrdiff_t>(keep), blocks.end()));
+        answerParseCache().put(m_messageKey, m_content, blocks);
+    }
+    counters.parses += m_incremental.parses() - parsesBefore;
+    if (!m_streaming)
+        requestLateResults();
+}
+
+void AnswerRenderer::renderFromCacheOrWhole()
+{
+    const std::vector<markdown::TopBlock> *cached = answerParseCache().find(m_messageKey, m_content);
+    if (cached != nullptr) {
+        m_incremental.reset(m_content, *cached);
+    } else {
+        m_incremental.replace(m_content);
+        answerParseCache().put(m_messageKey, m_content, m_incremental.blocks());
+    }
+    m_answer->renderTail(0, m_incremental.blocks());
+}
+
+void AnswerRenderer::flush()
+{
+    if (m_frame.isActive())
+        renderNow();
+}
+
+markdown::AnswerBuilders AnswerRenderer::makeBuilders()
+{
+    markdown::AnswerBuilders builders;
+    const QColor link = m_linkColor;
+    builders.link = [link](const QString &url, const QTextCharFormat &base) {
+        QTextCharFormat format = base;
+        format.setAnchor(true);
+        format.setAnchorHref(url);
+        format.setForeground(link);
+        format.setFontUnderline(true);
+        format.setUnderlineColor(link);
+        return format;
+    };
+    builders.citationTag = citationTagBuilder(
+        [this] { return m_sources; },
+        [this](QTextCursor &cursor, const AnswerSource &source, std::int64_t number, const QTextCharFormat &base) {
+            const int n = static_cast<int>(number);
+            const bool withIcon = isWebsite(source);
+            const QString name = chipResource(n, withIcon, n == m_hoveredChip);
+            const QImage image = m_document->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+            QTextImageFormat format;
+            format.merge(base);
+            format.setObjectType(QTextFormat::ImageObject);
+            format.setName(name);
+            format.setWidth(image.width() / kPictureScale);
+            format.setHeight(image.height() / kPictureScale);
+            format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+            format.setAnchor(true);
+            format.setAnchorHref(QStringLiteral("cite:") + QString::number(n));
+            format.setProperty(kChipProperty, n);
+            format.setProperty(kChipProperty + 1, withIcon);
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+        });
+    builders.codeBlock = [this](QTextCursor &cursor, const markdown::CodeBlock &code) {
+        writeCode(cursor, code);
+        return true;
+    };
+    builders.image = [this](QTextCursor &cursor, const markdown::Image &image, const QTextCharFormat &base) {
+        const QSizeF box = imageBox(m_imageSizes.value(image.url));
+        QTextImageFormat format;
+        format.merge(base);
+        format.setObjectType(QTextFormat::ImageObject);
+        format.setName(kBlankResource);
+        format.setWidth(box.width());
+        format.setHeight(box.height());
+        format.setProperty(markdown::kAnswerImageProperty, image.url);
+        format.setToolTip(image.alt);
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+    };
+    builders.formula = [this](QTextCursor &cursor, const markdown::Formula &formula, const QTextCharFormat &base) {
+        if (m_formulaImages.contains(formula.key)) {
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter), formulaFormat(formula.key, base));
+            return;
+        }
+        // Until the picture is there the TeX shows as written.
+        QTextCharFormat format = base;
+        format.setFontFamilies({m_codeFontFamily});
+        format.setForeground(m_secondaryTextColor);
+        format.setProperty(markdown::kAnswerKeyProperty, formula.key);
+        cursor.insertText(formula.tex, format);
+        if (!m_formulasWanted.contains(formula.key)) {
+            m_formulasWanted.insert(formula.key);
+            const QString key = formula.key;
+            const qreal pixelsPerEm = m_fontPixelSize * (formula.display ? 1.15 : 1.0);
+            answerTexMath().render(formula.tex, formula.display, this,
+                                   [this, key, pixelsPerEm](const texmath::TexMathResult &result) {
+                                       if (!result.ok())
+                                           return;  // the source stays
+                                       const QImage image = texmath::texMathImage(result, pixelsPerEm, m_textColor, kPictureScale);
+                                       if (image.isNull() || !m_document || !m_answer)
+                                           return;
+                                       m_formulaImages.insert(key, formulaPicture(image, result.ascentEm * pixelsPerEm));
+                                       m_document->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("answer:") + key), image);
+                                       m_answer->editInPlace(key, [this, key](QTextCursor &, int from, int to) {
+                                           replaceFormulaSources(key, from, to);
+                                       });
+                                   });
+        }
+    };
+    return builders;
+}
+
+QTextImageFormat AnswerRenderer::formulaFormat(const QString &key, const QTextCharFormat &base) const
+{
+    const QImage image = m_formulaImages.value(key);
+    QTextImageFormat format;
+    format.merge(base);
+    format.setObjectType(QTextFormat::ImageObject);
+    format.setName(QStringLiteral("answer:") + key);
+    format.setWidth(image.width() / kPictureScale);
+    format.setHeight(image.height() / kPictureScale);
+    format.setProperty(markdown::kAnswerKeyProperty, key);
+    // The picture is padded so that, centred on the middle of the x-height as Qt places it,
+    // its own baseline meets the text's (see formulaPicture).
+    format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+    if (!m_textFontFamily.isEmpty())
+        format.setFontFamilies({m_textFontFamily});
+    format.setProperty(QTextFormat::FontPixelSize, m_fontPixelSize);
+    return format;
+}
+
+QImage AnswerRenderer::formulaPicture(const QImage &image, qreal ascent) const
+{
+    // Qt gives a middle-aligned picture of height h the ascent (h + x/2) / 2 for the x-height x
+    // of its format's font; padding makes ascent minus descent equal x/2.
+    QTextCharFormat probe;
+    if (!m_textFontFamily.isEmpty())
+        probe.setFontFamilies({m_textFontFamily});
+    probe.setProperty(QTextFormat::FontPixelSize, m_fontPixelSize);
+    const qreal halfX = QFontMetrics(probe.font()).xHeight() / 2.0;
+    const qreal height = image.height() / kPictureScale;
+    const qreal descent = height - ascent;
+    const qreal difference = ascent - descent;
+    const int top = difference < halfX ? qRound((halfX - difference) * kPictureScale) : 0;
+    const int bottom = difference > halfX ? qRound((difference - halfX) * kPictureScale) : 0;
+    QImage padded(image.width(), image.height() + top + bottom, QImage::Format_ARGB32_Premultiplied);
+    padded.setDevicePixelRatio(kPictureScale);
+    padded.fill(Qt::transparent);
+    QPainter painter(&padded);
+    painter.drawImage(QPointF(0, top / kPictureScale), image);
+    painter.end();
+    return padded;
+}
+
+void AnswerRenderer::writeCode(QTextCursor &cursor, const markdown::CodeBlock &code)
+{
+    QTextFrameFormat frame;
+    frame.setPadding(kCodePadding);
+    frame.setTopMargin(codeHeaderHeight());
+    frame.setLeftMargin(code.indent);
+    frame.setBottomMargin(10);
+    frame.setProperty(markdown::kAnswerKeyProperty, code.key);
+    frame.setProperty(markdown::kAnswerCodeBlockProperty, code.language);
+    QTextFrame *inserted = cursor.insertFrame(frame);
+    QTextCharFormat text;
+    text.setFontFamilies({m_codeFontFamily});
+    text.setProperty(QTextFormat::FontPixelSize, m_fontPixelSize - 1);
+    cursor.setBlockFormat(QTextBlockFormat());
+    cursor.setBlockCharFormat(text);
+    cursor.insertText(code.code, text);
+    if (m_highlights.contains(code.key))
+        applyHighlight(inserted, code.key);
+    else if (highlight::isHighlightedLanguage(highlight::normalizedLanguage(code.language)))
+        m_highlightsWanted.insert(code.key, {code.language, code.code});
+    cursor = inserted->lastCursorPosition();
+    cursor.movePosition(QTextCursor::NextBlock);
+}
+
+void AnswerRenderer::applyHighlight(QTextFrame *frame, const QString &key)
+{
+    const int base = frame->firstPosition();
+    QTextCursor cursor(frame->document());
+    for (const QTextLayout::FormatRange &range : highlight::highlightFormats(m_highlights.value(key), m_dark)) {
+        cursor.setPosition(base + range.start);
+        cursor.setPosition(std::min(base + range.start + range.length, frame->lastPosition()), QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(range.format);
+    }
+}
+
+void AnswerRenderer::requestLateResults()
+{
+    if (m_highlightsWanted.isEmpty() || !m_answer)
+        return;
+    const auto &blocks = m_answer->blocks();
+    for (auto it = m_highlightsWanted.begin(); it != m_highlightsWanted.end();) {
+        const QString key = it.key();
+        // The code of the open last block still grows: it is highlighted once it is finished.
+        bool open = false;
+        if (m_streaming && !blocks.empty()) {
+            for (const markdown::Event &event : blocks.back()) {
+                if (event.type == markdown::Event::Type::EnterBlock && event.kind == std::uint8_t(markdown::BlockKind::Code)
+                    && markdown::codeBlockKey(event.text, event.extra) == key)
+                    open = true;
+            }
+        }
+        if (open) {
+            ++it;
+            continue;
+        }
+        const auto [language, code] = it.value();
+        it = m_highlightsWanted.erase(it);
+        if (m_highlightsAsked.contains(key))
+            continue;
+        m_highlightsAsked.insert(key);
+        answerHighlighter().highlight(language, code, this, [this, key](const highlight::HighlightResult &result) {
+            if (!result.ok || !m_answer)
+                return;  // shown unstyled
+            m_highlights.insert(key, result.spans);
+            m_answer->editInPlace(key, [this, key](QTextCursor &, int from, int to) {
+                for (QTextFrame *frame : m_document->rootFrame()->childFrames()) {
+                    if (frame->firstPosition() >= from && frame->firstPosition() < to
+                        && frame->frameFormat().property(markdown::kAnswerKeyProperty).toString() == key)
+                        applyHighlight(frame, key);
+                }
+            });
+        });
+    }
+}
+
+void AnswerRenderer::replaceFormulaSources(const QString &key, int from, int to)
+{
+    // Positions first, then the edits from the end, so earlier positions stay valid.
+    std::vector<std::pair<int, int>> sources;
+    for (QTextBlock block = m_document->findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.isImageFormat() && format.property(markdown::kAnswerKeyProperty).toString() == key)
+                sources.emplace_back(fragment.position(), fragment.length());
+        }
+    }
+    QTextCursor cursor(m_document);
+    const QString tex = [&] {
+        for (const markdown::TopBlock &block : m_answer->blocks())
+            for (const markdown::Event &event : block)
+                if (event.type == markdown::Event::Type::Text && event.kind == std::uint8_t(markdown::TextKind::Formula)
+                    && markdown::formulaKey(event.text, event.value == 1) == key)
+                    return event.text;
+        return QString();
+    }();
+    for (auto it = sources.rbegin(); it != sources.rend(); ++it) {
+        cursor.setPosition(it->first);
+        cursor.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
+        QTextCharFormat base = cursor.charFormat();
+        base.clearProperty(markdown::kAnswerKeyProperty);
+        base.clearForeground();
+        base.clearProperty(QTextFormat::FontFamilies);
+        // Adjacent equal formulas share one fragment: one picture each.
+        const int count = tex.isEmpty() ? 1 : std::max(1, static_cast<int>(it->second / tex.size()));
+        const QTextImageFormat format = formulaFormat(key, base);
+        cursor.insertText(QString(count, QChar::ObjectReplacementCharacter), format);
+    }
+}
+
+QString AnswerRenderer::chipResource(int number, bool withIcon, bool hovered)
+{
+    const QString name = QStringLiteral("answer:chip/%1/%2/%3").arg(number).arg(int(withIcon)).arg(int(hovered));
+    if (m_chipResources.contains(name))
+        return name;
+    QFont font;
+    if (!m_textFontFamily.isEmpty())
+        font.setFamilies({m_textFontFamily});
+    font.setPixelSize(12);
+    font.setWeight(QFont::DemiBold);
+    const QString text = QString::number(number);
+    const qreal textWidth = QFontMetricsF(font).horizontalAdvance(text);
+    const qreal chipWidth = withIcon ? 6 + 16 + 2 + textWidth + 6 : std::max<qreal>(kChipHeight, textWidth + 12);
+    const QSize size(qCeil((chipWidth + 2 * kChipGap) * kPictureScale), qCeil(kChipHeight * kPictureScale));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(kPictureScale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF chip(kChipGap, 0, chipWidth, kChipHeight);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(m_textColor, 0.1));
+    painter.drawRoundedRect(chip, kChipHeight / 2.0, kChipHeight / 2.0);
+    const QColor ink = hovered ? m_textColor : m_secondaryTextColor;
+    painter.setPen(ink);
+    painter.setFont(font);
+    if (withIcon) {
+        QFont icons;
+        icons.setFamilies({m_iconFontFamily});
+        icons.setPixelSize(16);
+        painter.setFont(icons);
+        painter.drawText(QRectF(chip.left() + 6, 4, 16, 16), Qt::AlignCenter, QString(QChar(char16_t(0xEB54))));
+        painter.setFont(font);
+        painter.drawText(QRectF(chip.left() + 24, 0, textWidth + 1, kChipHeight), Qt::AlignVCenter | Qt::AlignLeft, text);
+    } else {
+        painter.drawText(chip, Qt::AlignCenter, text);
+    }
+    painter.end();
+    m_document->addResource(QTextDocument::ImageResource, QUrl(name), image);
+    m_chipResources.insert(name);
+    return name;
+}
+
+void AnswerRenderer::setHoveredLink(const QString &link)
+{
+    const int number = chipNumberOf(link).value_or(-1);
+    if (number == m_hoveredChip)
+        return;
+    const int previous = m_hoveredChip;
+    m_hoveredChip = number;
+    if (previous >= 0)
+        restyleChips(previous);
+    if (number >= 0)
+        restyleChips(number);
+}
+
+void AnswerRenderer::restyleChips(int number)
+{
+    if (!m_document)
+        return;
+    QTextCursor cursor(m_document);
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCharFormat format = fragment.charFormat();
+            if (!format.hasProperty(kChipProperty) || format.intProperty(kChipProperty) != number)
+                continue;
+            const bool withIcon = format.boolProperty(kChipProperty + 1);
+            QTextImageFormat image = format.toImageFormat();
+            image.setName(chipResource(number, withIcon, number == m_hoveredChip));
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(image);
+        }
+    }
+}
+
+QSizeF AnswerRenderer::imageBox(QSizeF natural)
+{
+    if (!natural.isValid() || natural.isEmpty())
+        return {160, 160};
+    // Scaled down to fit 500 px, never enlarged; the box is 140 to 500 px wide, at least 80 high.
+    const qreal scale = std::min<qreal>(1.0, 500.0 / natural.width());
+    const QSizeF shown = natural * scale;
+    return {std::clamp<qreal>(shown.width(), 140, 500), std::max<qreal>(shown.height(), 80)};
+}
+
+void AnswerRenderer::setImageSize(const QString &url, int width, int height)
+{
+    const QSizeF size(width, height);
+    if (m_imageSizes.value(url) == size)
+        return;
+    m_imageSizes.insert(url, size);
+    if (m_answer)
+        m_answer->editInPlace(url, [this, url](QTextCursor &, int from, int to) { resizeImages(url, from, to); });
+}
+
+void AnswerRenderer::resizeImages(const QString &url, int from, int to)
+{
+    const QSizeF box = imageBox(m_imageSizes.value(url));
+    QTextCursor cursor(m_document);
+    for (QTextBlock block = m_document->findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.property(markdown::kAnswerImageProperty).toString() != url)
+                continue;
+            QTextImageFormat image = format.toImageFormat();
+            image.setWidth(box.width());
+            image.setHeight(box.height());
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(image);
+        }
+    }
+}
+
+QRectF AnswerRenderer::objectRect(int position) const
+{
+    if (!m_document || position < 0 || position >= m_document->characterCount())
+        return {};
+    const QTextBlock block = m_document->findBlock(position);
+    QTextLayout *layout = block.layout();
+    if (layout == nullptr)
+        return {};
+    const int inBlock = position - block.position();
+    QTextCursor cursor(m_document);
+    cursor.setPosition(position);
+    cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+    const QTextCharFormat format = cursor.charFormat();
+    if (!format.isImageFormat())
+        return {};
+    const QTextImageFormat image = format.toImageFormat();
+    const QTextLine line = layout->lineForTextPosition(inBlock);
+    if (!line.isValid())
+        return {};
+    const QRectF blockRect = m_document->documentLayout()->blockBoundingRect(block);
+    const QPointF origin = blockRect.topLeft() - layout->boundingRect().topLeft();
+    const qreal x = origin.x() + line.cursorToX(inBlock);
+    const qreal height = image.height();
+    qreal top = line.ascent() - height;
+    if (image.verticalAlignment() == QTextCharFormat::AlignMiddle) {
+        const qreal halfX = QFontMetrics(image.font()).xHeight() / 2.0;
+        top = line.ascent() - (height + halfX) / 2.0;
+    }
+    return {x, origin.y() + line.y() + top, image.width(), height};
+}
+
+int AnswerRenderer::chipPosition(int number) const
+{
+    if (!m_document)
+        return -1;
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.hasProperty(kChipProperty) && format.intProperty(kChipProperty) == number)
+                return it.fragment().position();
+        }
+    }
+    return -1;
+}
+
+void AnswerRenderer::onDocumentChanged(int first)
+{
+    answerViewCounters().layouts += m_answer ? m_answer->lastWrittenBlocks() : 0;
+    m_overlayDirtyFrom = m_overlayDirtyFrom < 0 ? first : std::min(m_overlayDirtyFrom, first);
+    updateOverlays();
+    emit rendered(first);
+}
+
+void AnswerRenderer::updateOverlays()
+{
+    if (m_overlayDirtyFrom < 0 || !m_answer || !m_document)
+        return;
+    const int first = m_overlayDirtyFrom;
+    m_overlayDirtyFrom = -1;
+    m_layoutWidth = m_document->textWidth();
+    // Blocks before the first written one kept their layout and their overlays' places.
+    std::vector<AnswerOverlay> items;
+    const int count = static_cast<int>(m_answer->blocks().size());
+    for (int block = first; block < count; ++block) {
+        std::vector<AnswerOverlay> own = overlaysOfBlock(block);
+        items.insert(items.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
+    }
+    m_overlays->replaceFrom(first, std::move(items));
+}
+
+std::vector<AnswerOverlay> AnswerRenderer::overlaysOfBlock(int topBlock) const
+{
+    std::vector<AnswerOverlay> items;
+    const markdown::TopBlock &events = m_answer->blocks()[static_cast<std::size_t>(topBlock)];
+    bool hasCode = false;
+    bool hasImage = false;
+    for (const markdown::Event &event : events) {
+        hasCode |= event.type == markdown::Event::Type::EnterBlock && event.kind == std::uint8_t(markdown::BlockKind::Code);
+        hasImage |= event.type == markdown::Event::Type::Text && event.kind == std::uint8_t(markdown::TextKind::Image);
+    }
+    if (!hasCode && !hasImage)
+        return items;
+    const auto [from, to] = m_answer->blockRange(static_cast<std::size_t>(topBlock));
+    QAbstractTextDocumentLayout *layout = m_document->documentLayout();
+    if (hasCode) {
+        for (QTextFrame *frame : m_document->rootFrame()->childFrames()) {
+            if (frame->firstPosition() < from || frame->firstPosition() >= to)
+                continue;
+            const QTextFrameFormat format = frame->frameFormat();
+            if (!format.hasProperty(markdown::kAnswerCodeBlockProperty))
+                continue;
+            const QRectF box = layout->frameBoundingRect(frame);
+            AnswerOverlay item;
+            item.kind = AnswerOverlay::Kind::Code;
+            item.key = format.property(markdown::kAnswerKeyProperty).toString();
+            item.language = format.property(markdown::kAnswerCodeBlockProperty).toString();
+            QTextCursor code(m_document);
+            code.setPosition(frame->firstPosition());
+            code.setPosition(frame->lastPosition(), QTextCursor::KeepAnchor);
+            item.code = code.selection().toPlainText();
+            // The header stands in the frame's top margin.
+            item.rect = QRectF(box.x(), box.y() - codeHeaderHeight(), box.width(), box.height() + codeHeaderHeight());
+            item.topBlock = topBlock;
+            items.push_back(std::move(item));
+        }
+    }
+    if (hasImage) {
+        for (QTextBlock block = m_document->findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                const QString url = fragment.charFormat().property(markdown::kAnswerImageProperty).toString();
+                if (url.isEmpty())
+                    continue;
+                for (int i = 0; i < fragment.length(); ++i) {
+                    AnswerOverlay item;
+                    item.kind = AnswerOverlay::Kind::Image;
+                    item.key = url;
+                    item.rect = objectRect(fragment.position() + i);
+                    item.topBlock = topBlock;
+                    items.push_back(std::move(item));
+                }
+            }
+        }
+    }
+    return items;
+}
+
+}  // namespace dorvo::chat::answer

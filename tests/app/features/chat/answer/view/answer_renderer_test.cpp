@@ -1,0 +1,198 @@
+// The renderer behind the answer view, on a real TextEdit: a streamed answer ends as a whole
+// render does, late results and image sizes change only their own block, overlays keep their rows
+// while the answer grows, and a message's blocks are parsed once per text.
+#include <dorvo/chat/answer/view/answer_renderer.h>
+#include <dorvo/state/container.h>
+#include <dorvo/test/run_task.h>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickTextDocument>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <memory>
+
+namespace dorvo::chat::answer {
+namespace {
+
+const QString kAnswer = QStringLiteral(
+    "# Plan\n\nThe **report** explains *pricing* and `billing` [1], see [docs](https://d.test).\n\n"
+    "1. Open settings.\n2. Choose $p = q \\cdot n$.\n   - nested\n\n"
+    "> quoted\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n"
+    "```python\ndef total(seats):\n\n    return seats * 5\n```\n\n"
+    "$$\nA = \\pi r^2\n$$\n\n![chart](https://img.test/chart.png)\n\n---\n\nThe end.");
+
+// One TextEdit with its renderer, completed as QML would complete them.
+class RendererHost {
+public:
+    explicit RendererHost(state::Container &container, const QString &key = {}, bool streaming = false)
+    {
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick\nTextEdit { width: 600; readOnly: true; textFormat: TextEdit.RichText; "
+                          "wrapMode: TextEdit.Wrap; font.pixelSize: 14 }",
+                          QUrl());
+        m_edit.reset(qobject_cast<QQuickItem *>(component.create()));
+        renderer.setContainer(&container);
+        renderer.setMessageKey(key);
+        renderer.setStreaming(streaming);
+        renderer.setDocument(m_edit->property("textDocument").value<QQuickTextDocument *>());
+        renderer.classBegin();
+        renderer.componentComplete();
+    }
+
+    QTextDocument &document() const { return *renderer.document()->textDocument(); }
+
+    AnswerRenderer renderer;
+
+private:
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickItem> m_edit;
+};
+
+TEST(AnswerRenderer, AStreamedAnswerEndsAsAWholeRenderOfTheSameText)
+{
+    state::Container container;
+    RendererHost streamed(container, {}, true);
+    for (qsizetype n = 0; n <= kAnswer.size(); n += 5) {
+        streamed.renderer.setContent(kAnswer.left(n));
+        streamed.renderer.flush();
+        if (n % 60 == 0) {
+            RendererHost whole(container);
+            whole.renderer.setContent(kAnswer.left(n));
+            ASSERT_EQ(markdown::dumpDocument(streamed.document()), markdown::dumpDocument(whole.document())) << n;
+        }
+    }
+    streamed.renderer.setContent(kAnswer);
+    streamed.renderer.setStreaming(false);
+    RendererHost whole(container);
+    whole.renderer.setContent(kAnswer);
+    EXPECT_EQ(markdown::dumpDocument(streamed.document()), markdown::dumpDocument(whole.document()));
+    // One code block and one image lie over the text, in document order.
+    const auto &items = streamed.renderer.overlays()->items();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].kind, AnswerOverlay::Kind::Code);
+    EXPECT_EQ(items[0].language, QStringLiteral("python"));
+    EXPECT_EQ(items[0].code, QStringLiteral("def total(seats):\n\n    return seats * 5"));
+    EXPECT_EQ(items[1].kind, AnswerOverlay::Kind::Image);
+    EXPECT_EQ(items[1].rect.size(), QSizeF(160, 160));
+    EXPECT_LT(items[0].rect.bottom(), items[1].rect.top());
+}
+
+TEST(AnswerRenderer, ALoadedImageResizesOnlyItsPlaceAndMovesWhatFollows)
+{
+    state::Container container;
+    RendererHost host(container);
+    const QString url = QStringLiteral("https://img.test/a.png");
+    host.renderer.setContent(QStringLiteral("Before\n\n![a](") + url + QStringLiteral(")\n\nAfter"));
+    const QTextBlock before = host.document().firstBlock();
+    const QTextBlock after = host.document().lastBlock();
+    const qreal afterY = host.document().documentLayout()->blockBoundingRect(after).y();
+    QSignalSpy rendered(&host.renderer, &AnswerRenderer::rendered);
+
+    // Table of natural sizes and the box each is shown in.
+    const struct {
+        QSize natural;
+        QSizeF box;
+    } sizes[] = {{{1000, 400}, {500, 200}}, {{300, 120}, {300, 120}}, {{50, 20}, {140, 80}}, {{200, 900}, {200, 900}}};
+    for (const auto &size : sizes) {
+        host.renderer.setImageSize(url, size.natural.width(), size.natural.height());
+        const auto &items = host.renderer.overlays()->items();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].rect.size(), size.box) << size.natural.width();
+        EXPECT_EQ(rendered.takeLast().at(0).toInt(), 1);
+        // The block after the picture moved by the change of height; the text blocks are the same.
+        EXPECT_NEAR(host.document().documentLayout()->blockBoundingRect(after).y() - afterY, size.box.height() - 160, 1);
+        EXPECT_EQ(host.document().firstBlock(), before);
+        EXPECT_EQ(host.document().lastBlock(), after);
+    }
+    EXPECT_EQ(AnswerRenderer::imageBox({}), QSizeF(160, 160));
+}
+
+TEST(AnswerRenderer, OverlayRowsLiveOnWhileTheAnswerGrowsBelowThem)
+{
+    state::Container container;
+    RendererHost host(container, {}, true);
+    QString text = QStringLiteral("```js\nlet a = 1\n```\n\nText");
+    host.renderer.setContent(text);
+    host.renderer.flush();
+    AnswerOverlayModel *model = host.renderer.overlays();
+    ASSERT_EQ(model->rowCount(), 1);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    for (int i = 0; i < 20; ++i) {
+        text += QStringLiteral(" more");
+        host.renderer.setContent(text);
+        host.renderer.flush();
+    }
+    host.renderer.setContent(text + QStringLiteral("\n\n```\nsecond\n```"));
+    host.renderer.flush();
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(inserted.count(), 1);
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->items()[1].code, QStringLiteral("second"));
+}
+
+TEST(AnswerRenderer, AMessagesBlocksAreParsedOncePerText)
+{
+    state::Container container;
+    const int start = answerViewCounters().parses;
+    {
+        RendererHost first(container, QStringLiteral("message-1"));
+        first.renderer.setContent(kAnswer);
+    }
+    EXPECT_EQ(answerViewCounters().parses, start + 1);
+    {
+        // Scrolled back into view: the same text under the same key is not parsed again.
+        RendererHost again(container, QStringLiteral("message-1"));
+        again.renderer.setContent(kAnswer);
+        EXPECT_FALSE(again.document().isEmpty());
+    }
+    EXPECT_EQ(answerViewCounters().parses, start + 1);
+    {
+        RendererHost changed(container, QStringLiteral("message-1"));
+        changed.renderer.setContent(kAnswer + QStringLiteral(" Edited."));
+    }
+    EXPECT_EQ(answerViewCounters().parses, start + 2);
+}
+
+TEST(AnswerRenderer, FormulasAndHighlightingArriveLaterInTheirOwnBlock)
+{
+    state::Container container;
+    RendererHost host(container);
+    host.renderer.setContent(QStringLiteral("Intro\n\nArea $\\pi r^2$ here.\n\n```python\nprint(1)\n```\n\nOutro"));
+    QTextDocument &document = host.document();
+    const QTextBlock intro = document.firstBlock();
+    const QTextBlock outro = document.lastBlock();
+    EXPECT_TRUE(document.toPlainText().contains(QStringLiteral("\\pi r^2")));
+    QSignalSpy rendered(&host.renderer, &AnswerRenderer::rendered);
+    ASSERT_TRUE(test::waitUntil([&] { return rendered.count() >= 2; }, std::chrono::seconds(30)));
+    QList<int> firsts;
+    for (const QList<QVariant> &call : rendered)
+        firsts.append(call.at(0).toInt());
+    std::sort(firsts.begin(), firsts.end());
+    EXPECT_EQ(firsts, (QList<int>{1, 2}));
+    EXPECT_EQ(document.firstBlock(), intro);
+    EXPECT_EQ(document.lastBlock(), outro);
+    EXPECT_FALSE(document.toPlainText().contains(QStringLiteral("\\pi")));
+    EXPECT_TRUE(document.toPlainText().contains(QChar::ObjectReplacementCharacter));
+    // The keyword got a colour of its own.
+    QTextFrame *code = document.rootFrame()->childFrames().value(0);
+    ASSERT_NE(code, nullptr);
+    bool coloured = false;
+    for (QTextBlock block = document.findBlock(code->firstPosition()); block.isValid() && block.position() < code->lastPosition();
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            coloured |= it.fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush);
+    }
+    EXPECT_TRUE(coloured);
+}
+
+}  // namespace
+}  // namespace dorvo::chat::answer

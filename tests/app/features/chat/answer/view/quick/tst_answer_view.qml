@@ -1,0 +1,167 @@
+import QtQuick
+import QtTest
+import Dorvo.UiKit
+import Dorvo.Chat.Answer.View
+import Dorvo.Test.AnswerView
+
+Item {
+    id: host
+    width: 700
+    height: 900
+
+    AnswerViewBench { id: bench }
+
+    Component {
+        id: viewComponent
+        AnswerView {
+            width: 640
+            texts: bench.texts
+        }
+    }
+
+    SignalSpy { id: tapped; signalName: "citationTapped" }
+
+    TestCase {
+        name: "AnswerView"
+        when: windowShown
+
+        function makeView(content, key) {
+            const view = createTemporaryObject(viewComponent, host, { content: content, messageKey: key ?? "" })
+            verify(view)
+            waitForItemPolished(view.textItem)
+            return view
+        }
+
+        function overlayItems(view, kind) {
+            const found = []
+            for (let i = 0; i < view.children.length; ++i) {
+                const child = view.children[i]
+                if (child.kind === kind && child.item)
+                    found.push(child)
+            }
+            return found
+        }
+
+        function clickDocumentPoint(view, x, y, button) {
+            mouseClick(view.textItem, x, y, button ?? Qt.LeftButton)
+        }
+
+        // A link opens only as http, https or mailto; a host without a scheme gets "https://";
+        // script and file links and other schemes never reach the system.
+        function test_linksOpenOnlyWhenSafe_data() {
+            return [
+                { tag: "https", link: "https://example.test/page", opened: "https://example.test/page" },
+                { tag: "mailto", link: "mailto:team@example.test", opened: "mailto:team@example.test" },
+                { tag: "bare host", link: "example.test/docs", opened: "https://example.test/docs" },
+                { tag: "javascript", link: "javascript:alert(1)", opened: "" },
+                { tag: "file", link: "file:///etc/passwd", opened: "" },
+                { tag: "other scheme", link: "ftp://example.test/x", opened: "" },
+            ]
+        }
+        function test_linksOpenOnlyWhenSafe(data) {
+            const view = makeView("Go [here](" + data.link + ") now")
+            const before = bench.openedLinks.length
+            const text = view.textItem
+            // The link's text starts after "Go ".
+            const r = text.positionToRectangle(4)
+            clickDocumentPoint(view, r.x + 4, r.y + r.height / 2)
+            if (data.opened === "") {
+                wait(50)
+                compare(bench.openedLinks.length, before)
+            } else {
+                tryCompare(bench.openedLinks, "length", before + 1)
+                compare(bench.openedLinks[before], data.opened)
+            }
+        }
+
+        function test_codeBlockCopiesItsCodeAndShowsCopied() {
+            const view = makeView("Intro\n\n```Python \nprint('hi')\nx = 1\n```\n\nAfter")
+            tryVerify(() => overlayItems(view, "code").length === 1)
+            const block = overlayItems(view, "code")[0].item
+            const label = findChild(block, "copyCodeLabel")
+            compare(label.text, "Copy code")
+            const button = findChild(block, "copyCodeButton")
+            waitForItemPolished(button)
+            mouseClick(button)
+            compare(bench.lastCopied, "print('hi')\nx = 1")
+            compare(label.text, "Copied!")
+            // The box lies around the code: the code's first character is inside it, below the header.
+            const box = overlayItems(view, "code")[0]
+            const codeStart = view.textItem.text.length >= 0 ? view.textItem.positionToRectangle(6) : null
+            verify(codeStart.y > box.y + 30 && codeStart.y < box.y + box.height)
+            tryCompare(label, "text", "Copy code", 4000)
+        }
+
+        function test_codeBlockWithoutLanguageIsLabelledCode() {
+            const view = makeView("```\nplain\n```")
+            tryVerify(() => overlayItems(view, "code").length === 1)
+            const block = overlayItems(view, "code")[0].item
+            compare(block.language, "")
+            verify(findChild(block, "copyCodeLabel") !== null)
+        }
+
+        function test_aChipTapReportsItsNumberAndRect() {
+            bench.putWebsiteSources([1, 2])
+            const view = makeView("Fact one [1] and fact two [2], missing [7].")
+            tapped.target = view
+            tapped.clear()
+            tryVerify(() => view.renderer.chipPosition(2) >= 0, 3000)
+            // The unknown tag disappears from the text.
+            verify(view.renderer.chipPosition(7) < 0)
+            verify(view.textItem.getText(0, view.textItem.length).indexOf("[7]") < 0)
+            const box = view.renderer.objectRect(view.renderer.chipPosition(2))
+            clickDocumentPoint(view, box.x + box.width / 2, box.y + box.height / 2)
+            tryCompare(tapped, "count", 1)
+            compare(tapped.signalArguments[0][0], 2)
+            const chip = tapped.signalArguments[0][1]
+            compare(chip.height, 24)
+            verify(chip.width >= 24)
+            // The rectangle is the chip's own: its middle is where the click landed.
+            verify(Math.abs(chip.x + chip.width / 2 - (box.x + box.width / 2)) < 1)
+            verify(chip.y >= 0 && chip.y + chip.height <= view.height)
+            compare(view.textItem.selectedText, "")
+        }
+
+        function test_imageLoadsAndShowsItsButtonsOnHover() {
+            const url = bench.imageUrl("/chart.png")
+            const view = makeView("Look:\n\n![chart](" + url + ")\n\nDone")
+            tryVerify(() => overlayItems(view, "image").length === 1)
+            const loader = overlayItems(view, "image")[0]
+            const image = loader.item
+            tryCompare(image, "status", Image.Ready, 10000)
+            // The place in the text takes the picture's size (300 x 120 is between 140 and 500).
+            tryCompare(loader, "height", 120)
+            compare(loader.width, 300)
+            verify(!findChild(image, "failureBox").visible)
+            const buttons = findChild(image, "imageButtons")
+            compare(buttons.opacity, 0)
+            mouseMove(image, 150, 60)
+            tryCompare(buttons, "opacity", 1)
+            mouseMove(host, 690, 890)
+            tryCompare(buttons, "opacity", 0)
+        }
+
+        // Pictures come only from http and https (and data URLs): anything else, and a failed
+        // fetch, shows the failure box.
+        function test_failingOrUnsafePicturesShowTheFailureBox_data() {
+            return [
+                { tag: "not found", path: "/missing.png" },
+                { tag: "local file", url: "file:///usr/share/pixmaps/debian-logo.png" },
+                { tag: "resource", url: "qrc:/qt-project.org/qmldir" },
+            ]
+        }
+        function test_failingOrUnsafePicturesShowTheFailureBox(data) {
+            const url = data.url ?? bench.imageUrl(data.path)
+            const view = makeView("![x](" + url + ")")
+            tryVerify(() => overlayItems(view, "image").length === 1)
+            const loader = overlayItems(view, "image")[0]
+            const image = loader.item
+            tryCompare(image, "status", Image.Error, 10000)
+            const box = findChild(image, "failureBox")
+            verify(box.visible)
+            compare(box.width, 160)
+            compare(loader.height, 160)
+            verify(!findChild(image, "imageButtons").visible)
+        }
+    }
+}
