@@ -76,8 +76,6 @@ Item {
                 textStyle: Theme.text.body14Medium
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
-                fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: 11
             }
             Icon {
                 code: 0xEA5F
