@@ -13,21 +13,23 @@ Rectangle {
     property bool selected: false
     /// The texts of the current language.
     property AppTexts texts: null
-    /// Spans the available width; otherwise as wide as its content.
+    /// Spans the width its host gives it (the label then fits itself to it); otherwise as wide as
+    /// its content.
     property bool fillWidth: true
     /// True when a press goes to the focus rooms page (a host that goes elsewhere sets it false).
     property bool navigates: true
     readonly property string longLabel: texts ? texts.manageFocusRooms : ""
     /// The label shown.
-    readonly property string label: !texts || !fillWidth || longMetrics.advanceWidth <= labelText.width + 0.5
+    readonly property string label: !texts || !fillWidth || longMetrics.advanceWidth <= labelRoom + 0.5
                                     ? longLabel : texts.manageRooms
+    // The width the label gets: the entry less its margins, the icon and the gap.
+    readonly property real labelRoom: width - 16 - 24 - 8
 
     /// The entry was pressed.
     signal activated()
 
     implicitWidth: content.implicitWidth + 16
     implicitHeight: Math.max(36, content.implicitHeight + 12)
-    width: fillWidth && parent ? parent.width : implicitWidth
     radius: 8
     color: entry.selected ? Theme.colors.primaryTint
            : area.containsMouse ? Theme.colors.surfaceSubtle : "transparent"

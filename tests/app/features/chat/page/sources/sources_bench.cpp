@@ -80,6 +80,21 @@ public:
             tools.push_back(tool(name.toLower().toStdString(), name.toStdString()));
         m_backend.setResponse("GET", "/http-tools", answer(200, tools));
     }
+    /// The focus rooms the server lists from now on: "title" or "title@ISO time" of last use.
+    Q_INVOKABLE void answerRooms(const QStringList &rooms)
+    {
+        Json list = Json::array();
+        for (const QString &entry : rooms) {
+            const QString title = entry.section(QLatin1Char('@'), 0, 0);
+            Json room = {{"id", title.toLower().toStdString()}, {"title", title.toStdString()}, {"description", ""},
+                         {"instructions", ""},  {"owner", user()},                 {"files", Json::array()},
+                         {"isFavorite", false}, {"myPermission", "OWNER"},          {"accessPermissions", noAccess()}};
+            if (entry.contains(QLatin1Char('@')))
+                room["lastUsedAt"] = entry.section(QLatin1Char('@'), 1).toStdString();
+            list.push_back(room);
+        }
+        m_backend.setResponse("GET", "/focus-rooms", answer(200, list));
+    }
     /// The children of every folder from now on: `count` documents numbered from `from`, and a
     /// next page when `hasNext`.
     Q_INVOKABLE void answerChildren(int from, int count, bool hasNext)
