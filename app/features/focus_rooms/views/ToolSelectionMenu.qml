@@ -64,6 +64,7 @@ ColumnLayout {
             color: manageArea.containsMouse ? Theme.colors.surfaceSubtle : "transparent"
             Row {
                 id: manageRow
+                objectName: "manageToolsContent"
                 anchors.centerIn: parent
                 spacing: 4
                 Icon { code: 0xEB04; size: 16; color: Theme.colors.primary; anchors.verticalCenter: parent.verticalCenter }

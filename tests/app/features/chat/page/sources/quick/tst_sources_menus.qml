@@ -164,7 +164,10 @@ Item {
             const link = findByName(popup.contentItem, "manageToolsLink")
             const linkRight = link.mapToItem(popup.contentItem, link.width, 0).x
             verify(linkRight <= popup.contentItem.width + 0.5, "link ends at " + linkRight)
-            verify(link.width >= link.implicitWidth - 0.5 || link.width > 80)
+            // Its icon and text keep their whole width (the heading gives way instead).
+            const linkContent = findByName(link, "manageToolsContent")
+            verify(linkContent.implicitWidth > 60)
+            verify(link.width >= linkContent.implicitWidth, "link is " + link.width + " wide")
 
             clickItem(findByName(popup.contentItem, "toolRow_weather"))
             tryCompare(view.settings.notifier, "selectedToolIds", ["weather"])
