@@ -1,8 +1,12 @@
 import QtQuick
 import Dorvo.UiKit
 import Dorvo.Shell
+import Dorvo.Chat.State
+import Dorvo.Chat.Page.Sources
+import Dorvo.FocusRooms.Views
 
-// Placeholder of the composer's tools control until it lands: nothing.
+// The composer's tools control: a tool icon, in the active colour while tools are selected; it
+// opens the tool menu above itself.
 Item {
     id: root
 
@@ -14,4 +18,47 @@ Item {
     property bool compact: false
     /// The texts of the current language.
     property AppTexts texts: null
+    /// True while at least one tool is selected.
+    readonly property bool hasSelection: settings.notifier ? settings.notifier.selectedToolIds.length > 0 : false
+    /// The open tool menu.
+    readonly property AnchoredPopup menu: popup
+
+    implicitWidth: button.implicitWidth
+    implicitHeight: button.implicitHeight
+
+    ChatSettingsHandle {
+        id: settings
+        threadId: root.threadId
+        focusRoomId: root.focusRoomId
+    }
+
+    ActionIconButton {
+        id: button
+        objectName: "toolsButton"
+        anchors.centerIn: parent
+        iconCode: 0xEB40
+        iconSize: 22
+        iconColor: root.hasSelection ? Theme.colors.primary : Theme.colors.iconMuted
+        tooltip: root.texts ? root.texts.selectTools : ""
+        onClicked: popup.openAtButton()
+    }
+
+    AnchoredPopup {
+        id: popup
+        objectName: "toolMenuPopup"
+        button: button
+        compact: root.compact
+        maxCardWidth: 320
+        texts: root.texts
+        // qmllint disable unqualified
+        content: Component {
+            ToolSelectionMenu {
+                threadId: root.threadId
+                focusRoomId: root.focusRoomId
+                texts: root.texts
+                onCloseRequested: popup.close()
+            }
+        }
+        // qmllint enable unqualified
+    }
 }

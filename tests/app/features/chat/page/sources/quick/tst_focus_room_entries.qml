@@ -1,0 +1,69 @@
+import QtQuick
+import QtTest
+import Dorvo.FocusRooms.Views
+import Dorvo.Test.Sources
+
+Item {
+    id: host
+    width: 600
+    height: 400
+
+    SourcesBench { id: bench }
+
+    Component {
+        id: recentComponent
+        RecentFocusRoomsList { width: 220; texts: bench.texts; selectedId: "beta" }
+    }
+    Component {
+        id: entryComponent
+        ManageFocusRoomsEntry { texts: bench.texts }
+    }
+
+    TestCase {
+        name: "FocusRoomEntries"
+        when: windowShown
+
+        function findByName(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            const children = item.children || []
+            for (let i = 0; i < children.length; ++i) {
+                const found = findByName(children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function test_theRoomsUsedLastAreListedNewestFirstAndOpenTheirChat() {
+            bench.answerRooms(["Alpha@2024-03-01T10:00:00.000Z", "Beta@2024-03-02T10:00:00.000Z",
+                               "Gamma@2024-03-03T10:00:00.000Z", "Never"])
+            bench.restart()
+            const list = createTemporaryObject(recentComponent, host)
+            tryVerify(() => list.rooms.length === 2)
+            compare(list.rooms.map(room => room.id), ["gamma", "beta"])
+            const beta = findByName(list, "recentRoom_beta")
+            tryVerify(() => beta !== null && beta.selected)
+            verify(!findByName(list, "recentRoom_gamma").selected)
+            const gamma = findByName(list, "recentRoom_gamma")
+            waitForItemPolished(list)
+            tryVerify(() => gamma.opacity === 1)
+            mouseClick(gamma)
+            compare(bench.location, "/chat/fr/gamma")
+        }
+
+        function test_theEntrySaysManageRoomsWhereTheLongLabelDoesNotFit() {
+            bench.restart()
+            const wide = createTemporaryObject(entryComponent, host, { width: 300 })
+            tryCompare(wide, "label", "Manage focus rooms")
+            const narrow = createTemporaryObject(entryComponent, host, { width: 120 })
+            tryCompare(narrow, "label", "Manage rooms")
+            narrow.width = 300
+            tryCompare(narrow, "label", "Manage focus rooms")
+            mouseClick(wide)
+            compare(bench.location, "/focus-rooms")
+        }
+    }
+}
