@@ -4,7 +4,9 @@
 #include "../copy/copy_test_support.h"
 
 #include <dorvo/chat/answer/copy/clipboard_service.h>
+#include <dorvo/chat/answer/text/answer_sources.h>
 #include <dorvo/chat/state/thread_history.h>
+#include <dorvo/shell/app_settings.h>
 #include <dorvo/shell/app_texts.h>
 #include <dorvo/shell/desktop/desktop_services.h>
 #include <dorvo/shell/memory_preferences_store.h>
@@ -89,9 +91,9 @@ public:
     /// indexes (titled "site<n>") and a file with index 100 + the first one.
     Q_INVOKABLE void putWebsiteSources(const QList<int> &indexes)
     {
-        std::vector<AnswerSource> sources;
+        std::vector<chat::AnswerSource> sources;
         for (const int index : indexes) {
-            sources.push_back(AnswerSource::of(api::ChatStreamSourceWebsiteDto::create([&](api::ChatStreamSourceWebsiteDtoBuilder &b) {
+            sources.push_back(chat::AnswerSource::of(api::ChatStreamSourceWebsiteDto::create([&](api::ChatStreamSourceWebsiteDtoBuilder &b) {
                 b.setCitationIndex(index).setType(api::ChatStreamSourceType::WEBSITE);
                 b.setWebsite(api::WebSearchWebsiteDto::create([&](api::WebSearchWebsiteDtoBuilder &w) {
                     const std::string title = "site" + std::to_string(index);

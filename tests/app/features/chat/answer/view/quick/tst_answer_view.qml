@@ -87,8 +87,9 @@ Item {
             compare(label.text, "Copied!")
             // The box lies around the code: the code's first character is inside it, below the header.
             const box = overlayItems(view, "code")[0]
-            const codeStart = view.textItem.text.length >= 0 ? view.textItem.positionToRectangle(6) : null
-            verify(codeStart.y > box.y + 30 && codeStart.y < box.y + box.height)
+            const codeStart = view.textItem.positionToRectangle(view.textItem.getText(0, 1000).indexOf("print"))
+            verify(codeStart.y > box.y + 30 && codeStart.y < box.y + box.height,
+                   "code at " + codeStart.y + ", box " + box.y + " to " + (box.y + box.height))
             tryCompare(label, "text", "Copy code", 4000)
         }
 
