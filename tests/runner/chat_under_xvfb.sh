@@ -11,8 +11,8 @@
 # left by the client.
 #
 # Usage: chat_under_xvfb.sh [--until chat-page] <dorvo> <dorvo-standin> <screenshot-folder>
-# DORVO_E2E_COMPOSER="x y": where to click to focus the composer, in window pixels
-# (default: the middle of the window, 90 px above its bottom edge).
+# The composer takes the keyboard focus when the chat page opens; DORVO_E2E_COMPOSER="x y" (window
+# pixels) clicks there first, should it not.
 set -euo pipefail
 
 until_step=answered
@@ -112,15 +112,18 @@ fi
 # The chat page's side panel lists the threads, the stand-in's earlier chats among them.
 wait_for 100 logged '^api GET /chat/threads bearer=valid$' || fail "the chat page did not load its thread list"
 
-# Ask: focus the composer with a click, type, and send with Enter.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-read -r composer_x composer_y <<< "${DORVO_E2E_COMPOSER:-$((WIDTH / 2)) $((HEIGHT - 90))}"
-xdotool mousemove --window "$window" "$composer_x" "$composer_y" click 1
-sleep 0.5
-xdotool type --delay 20 --window "$window" "How do we get a release out?"
+# Ask: type into the composer and send with Enter, as a person would (through the X server's
+# test extension, to the window with the focus).
+xdotool windowfocus --sync "$window" || true
+if [ -n "${DORVO_E2E_COMPOSER:-}" ]; then
+  read -r composer_x composer_y <<< "$DORVO_E2E_COMPOSER"
+  xdotool mousemove --window "$window" "$composer_x" "$composer_y" click 1
+  sleep 0.5
+fi
+xdotool type --delay 20 "How do we get a release out?"
 sleep 0.5
 shot 03-question
-xdotool key --window "$window" Return
+xdotool key Return
 
 wait_for 100 logged '^api POST /chat bearer=valid$' || fail "the question did not reach /chat"
 sleep 1.5

@@ -143,6 +143,48 @@ std::string faviconPng(int number)
     return bytes.toStdString();
 }
 
+// A small PDF of a few pages, each with the document's name and its page number, so that a
+// cited page can be shown.
+std::string demoPdf(const std::string &title, int pages)
+{
+    std::string safe;
+    for (const char c : title)
+        if (c != '(' && c != ')' && c != '\\' && static_cast<unsigned char>(c) < 0x80)
+            safe += c;
+    std::vector<std::string> objects;
+    std::string kids;
+    for (int page = 0; page < pages; ++page)
+        kids += std::to_string(3 + 2 * page) + " 0 R ";
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+    const int font = 3 + 2 * pages;
+    for (int page = 1; page <= pages; ++page) {
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " +
+                          std::to_string(4 + 2 * (page - 1)) + " 0 R /Resources << /Font << /F1 " +
+                          std::to_string(font) + " 0 R >> >> >>");
+        const std::string text = "BT /F1 22 Tf 72 760 Td (" + safe + ") Tj ET\nBT /F1 12 Tf 72 720 Td (Page " +
+                                 std::to_string(page) + " of the demo workspace) Tj ET\n";
+        objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "endstream");
+    }
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const std::size_t offset : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
 }  // namespace
 
 std::string isoTime(Clock::time_point time)
@@ -361,13 +403,18 @@ CannedResponse DemoCatalog::downloadLink(const CoreApiRequest &request) const
 CannedResponse DemoCatalog::fileContent(const CoreApiRequest &request) const
 {
     const DemoResource *r = resource(request.pathParams.at("fileId"));
-    if (!r || r->isFolder || r->contentType != "text/markdown") {
-        CannedResponse missing;
-        missing.status = 404;
-        missing.contentType.clear();
-        return missing;
-    }
     CannedResponse response;
+    if (r && r->contentType == "application/pdf") {
+        response.contentType = "application/pdf";
+        response.body = demoPdf(r->name.substr(0, r->name.size() - 4), 4);
+        return response;
+    }
+    if (!r || r->contentType != "text/markdown") {
+        // Recordings and spreadsheets have no content here.
+        response.status = 404;
+        response.contentType.clear();
+        return response;
+    }
     response.contentType = "text/markdown; charset=utf-8";
     response.body = "# " + r->name.substr(0, r->name.size() - 3) +
                     "\n\nThis file belongs to the demo workspace of the local stand-in servers.\n\n"

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QBuffer>
+#include <QPdfDocument>
 #include <QUrl>
 
 #include <algorithm>
@@ -417,6 +419,20 @@ TEST_F(DemoWorkspaceTest, PicturesAndFileLinksNeedNoTokenWhileTheApiDoes)
     ASSERT_TRUE(content);
     EXPECT_EQ(content->status, 200);
     EXPECT_EQ(content->body.rfind("# Release checklist", 0), 0u);
+
+    // A cited PDF opens on the pages the sources name.
+    const auto pdfLink = get<api::FileDownloadLinkDto>("/resources/d3f0a1b2-0000-4000-8000-000000000111/download");
+    const auto pdf = anonymous.Get(QUrl(QString::fromStdString(pdfLink.url())).path().toStdString());
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(pdf->get_header_value("Content-Type"), "application/pdf");
+    QByteArray bytes = QByteArray::fromStdString(pdf->body);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    EXPECT_EQ(document.status(), QPdfDocument::Status::Ready);
+    EXPECT_EQ(document.pageCount(), 4);
+    EXPECT_TRUE(document.getAllText(0).text().contains(QStringLiteral("Security policy")));
 }
 
 }  // namespace
