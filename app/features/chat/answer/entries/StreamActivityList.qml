@@ -26,6 +26,7 @@ Item {
 
     Column {
         id: cards
+        objectName: "cards"
         x: root.compact ? 32 : 52
         width: Math.max(0, root.width - x)
         spacing: 12

@@ -10,6 +10,7 @@
 #include <dorvo/chat/state/chat_notifier.h>
 #include <dorvo/chat/state/message_state.h>
 #include <dorvo/chat/state/thread_history.h>
+#include <dorvo/api/serialization/focus_rooms_tools_codecs.h>
 #include <dorvo/focus_rooms/focus_rooms.h>
 #include <dorvo/shell/app_settings.h>
 #include <dorvo/shell/memory_preferences_store.h>

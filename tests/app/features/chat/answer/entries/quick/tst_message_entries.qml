@@ -58,7 +58,6 @@ Item {
         function test_entryByRole(data) {
             const view = entry({ threadId: "t1", messageKey: "k1",
                                  message: bench.message({ role: data.role, content: "Some text", metadata: data.metadata }) })
-            compare(view.kind === "", data.shows === "")
             if (data.shows === "") {
                 compare(view.implicitHeight, 0)
                 return

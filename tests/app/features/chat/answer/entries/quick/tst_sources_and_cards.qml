@@ -90,7 +90,14 @@ Item {
             tryVerify(() => Modals.openSheets.length > 0)
             compare(bench.openSourcesCount("t-narrow"), -1, "the side panel stays closed")
             const sheet = Modals.openSheets[Modals.openSheets.length - 1]
-            tryVerify(() => findChild(sheet, "sourceActionButton") !== null)
+            tryVerify(() => sheet.currentPage !== null)
+            const page = sheet.currentPage
+            compare(page.title, "Sources")
+            compare(page.views.length, 2)
+            compare(page.views[0].title, "Budget.xlsx")
+            compare(page.views[0].actionLabel, "View file")
+            compare(page.views[1].actionLabel, "Open website")
+            tryVerify(() => findChild(page, "sourceActionButton") !== null)
         }
 
         function test_aChipOpensThePopupOfTheCitedSourceOfTheWholeThread() {
@@ -120,6 +127,16 @@ Item {
             compare(entryItem.showCitation(7, Qt.rect(0, 0, 24, 24)), null, "a number no source has shows nothing")
         }
 
+        // The cards of a live activity list, in order.
+        function cardsOf(list) {
+            const column = findChild(list, "cards")
+            const cards = []
+            for (let i = 0; i < column.children.length; ++i)
+                if (column.children[i].card !== undefined)
+                    cards.push(column.children[i])
+            return cards
+        }
+
         function findAssistant(view) {
             for (let i = 0; i < view.children.length; ++i) {
                 const loader = view.children[i]
@@ -137,8 +154,8 @@ Item {
             bench.startWebSearch("live-1", "ws-1", "weather berlin")
             const list = findChild(view, "streamActivity")
             tryCompare(list, "cardCount", 3)
-            const column = list.children[1]
-            const cards = column.children.filter(c => c.card !== undefined)
+            const column = findChild(list, "cards")
+            const cards = cardsOf(list)
             compare(cards.length, 3)
             verify(cards[0].statusText !== undefined, "the web search comes first")
             compare(cards[0].statusText, "Searching the web")
@@ -146,19 +163,19 @@ Item {
             compare(cards[1].card.title, "Weather • forecast")
             compare(cards[2].card.title, "Mail • send")
             compare(cards[1].y - (cards[0].y + cards[0].height), 12)
-            compare(list.children[1].x, 52)
+            compare(column.x, 52)
 
             const header = findChild(cards[1], "header")
-            waitForItemPolished(header)
+            tryVerify(() => header.width > 0, 2000, "the layout placed the card")
             mouseClick(header)
             compare(cards[1].expanded, false, "a running call does not open")
 
             bench.finishToolCall("live-1", "Weather", "forecast", true, { temp: 21 }, "CONNECTION_ERROR")
             let weather = null
-            tryVerify(() => { weather = column.children.filter(c => c.card !== undefined && c.card.title === "Weather • forecast")[0]; return weather && weather.finished })
+            tryVerify(() => { weather = cardsOf(list).filter(c => c.card.title === "Weather • forecast")[0]; return weather && weather.finished })
             verify(weather.failed, "an error fails a call that reports success")
             const weatherHeader = findChild(weather, "header")
-            waitForItemPolished(weatherHeader)
+            tryVerify(() => weatherHeader.width > 0, 2000, "the layout placed the card")
             mouseClick(weatherHeader)
             verify(weather.expanded)
             const notice = findChild(weather, "errorNotice")
@@ -184,11 +201,11 @@ Item {
             bench.finishWebSearch(key, "ws", "q", data.succeeded, data.sites)
             const list = findChild(view, "streamActivity")
             let card = null
-            tryVerify(() => { card = list.children[1].children.filter(c => c.card !== undefined)[0]; return card && card.finished })
+            tryVerify(() => { card = cardsOf(list)[0]; return card && card.finished })
             compare(findChild(card, "resultCount").text, data.count)
             compare(card.statusText, data.succeeded ? "Web searched" : "Web search failed")
             const header = findChild(card, "header")
-            waitForItemPolished(header)
+            tryVerify(() => header.width > 0, 2000, "the layout placed the card")
             mouseClick(header)
             verify(card.expanded)
             verify(findChild(card, data.notice).visible, data.notice)
@@ -203,9 +220,9 @@ Item {
             bench.finishWebSearch(key, "ws", "q", true, [{ title: "", url: "https://www.example.test/a", faviconUrl: "" }])
             const list = findChild(view, "streamActivity")
             let card = null
-            tryVerify(() => { card = list.children[1].children.filter(c => c.card !== undefined)[0]; return card && card.finished })
+            tryVerify(() => { card = cardsOf(list)[0]; return card && card.finished })
             const header = findChild(card, "header")
-            waitForItemPolished(header)
+            tryVerify(() => header.width > 0, 2000, "the layout placed the card")
             mouseClick(header)
             tryVerify(() => findChild(card, "resultTitle") !== null)
             compare(findChild(card, "resultTitle").text, "example.test")
