@@ -11,6 +11,7 @@
 #include <dorvo/http_images/http_image_provider.h>
 #include <dorvo/shell/app_texts.h>
 #include <dorvo/shell/texts.h>
+#include <dorvo/ui_kit/theme.h>
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -21,10 +22,14 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
+#include <QScreen>
 #include <QTimer>
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -116,6 +121,9 @@ bool drawUntil(QQuickView &view, Predicate predicate, int timeoutMs)
             return false;
         view.update();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
+        // Outside exec() objects given to deleteLater (the rows a list lets go) would wait for
+        // the end of the program.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }
@@ -134,8 +142,10 @@ void settle(QQuickView &view, int ms)
 {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms)
+    while (clock.elapsed() < ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     drawFrame(view);
 }
 
@@ -165,12 +175,15 @@ int main(int argc, char **argv)
     const QString shots = options.value(QStringLiteral("screenshots"));
     const auto shoot = [&shots](QQuickView &window, const char *name) {
         if (!shots.isEmpty())
-            window.grabWindow().save(shots + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+            window.screen()->grabWindow(window.winId())
+                    .save(shots + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
     };
     const int messageCount = options.value(QStringLiteral("messages")).toInt();
     const int chunkCount = options.value(QStringLiteral("chunks")).toInt();
 
     dorvo::app::importQmlModules();
+    // As App's entry does: the icon font and Inter as the application font.
+    dorvo::ui_kit::initUiKit();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     ChatFixture fixture;
@@ -197,6 +210,7 @@ int main(int argc, char **argv)
     auto *texts = new dorvo::shell::AppTexts(dorvo::shell::lookupAppLocalizations(QStringLiteral("en")), &engine);
 
     QQuickView view(&engine, nullptr);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1000, 800);
     view.setColor(Qt::white);
     view.show();
@@ -229,12 +243,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the thread did not load\n");
         return 1;
     }
+    const qint64 loadMs = opening.elapsed();
     drawFrame(view);
     const qint64 openMs = opening.elapsed();
     settle(view, 1000);
     sampler.stop();
     peakKib = std::max(peakKib, statusKib("VmRSS"));
     const long settledKib = statusKib("VmRSS");
+    // How much of it is heap the allocator keeps after the load's temporary copies went.
+    malloc_trim(0);
+    const long trimmedKib = statusKib("VmRSS");
     const json opened = counters(*rows);
     shoot(view, "chat-thread-opened");
 
@@ -245,16 +263,33 @@ int main(int argc, char **argv)
     flick->setProperty("contentY", flick->property("contentY").toReal() - 300);
     settle(view, 400);
     shoot(view, "chat-thread-away");
+    const qreal screenStep = view.height() * 0.9;
+    qreal last = std::numeric_limits<qreal>::quiet_NaN();
     while (!flick->property("atYBeginning").toBool() && frames < 20000) {
-        flick->setProperty("contentY", flick->property("contentY").toReal() - view.height() * 0.9);
+        const qreal y = flick->property("contentY").toReal();
+        if (y == last)
+            break;
+        last = y;
+        flick->setProperty("contentY", y - screenStep);
         drawFrame(view);
         ++frames;
     }
-    while (!flick->property("atYEnd").toBool() && frames < 40000) {
-        flick->setProperty("contentY", flick->property("contentY").toReal() + view.height() * 0.9);
+    const auto distanceToNewest = [list] {
+        QVariant distance;
+        QMetaObject::invokeMethod(list, "distanceToNewest", Q_RETURN_ARG(QVariant, distance));
+        return distance.toDouble();
+    };
+    last = std::numeric_limits<qreal>::quiet_NaN();
+    while (distanceToNewest() > screenStep && frames < 40000) {
+        const qreal y = flick->property("contentY").toReal();
+        if (y == last)
+            break;
+        last = y;
+        flick->setProperty("contentY", y + screenStep);
         drawFrame(view);
         ++frames;
     }
+    QMetaObject::invokeMethod(list, "jumpToNewest");
     settle(view, 300);
     const json scrolled = counters(*rows);
     const long afterScrollKib = statusKib("VmRSS");
@@ -267,6 +302,7 @@ int main(int argc, char **argv)
     });
     fixture.send(fixture.chat(threadId), QStringLiteral("And what about the roadmap?"));
     settle(view, 400);
+    const bool atNewestWhenStreaming = rows->atNewest();
     const std::string streamed = generator.answer() + generator.answer();
     const std::size_t step = std::max<std::size_t>(1, streamed.size() / static_cast<std::size_t>(chunkCount));
     QElapsedTimer streaming;
@@ -288,6 +324,7 @@ int main(int argc, char **argv)
     json streamedCounters = counters(*rows);
     streamedCounters["olderRowUpdates"] = olderRowUpdates;
     streamedCounters["ms"] = streamMs;
+    streamedCounters["atNewest"] = atNewestWhenStreaming;
 
     const json result = {
         {"messages", messageCount},
@@ -295,7 +332,9 @@ int main(int argc, char **argv)
         {"rssBeforeOpenMiB", beforeOpenKib / 1024.0},
         {"rssSettledMiB", settledKib / 1024.0},
         {"rssPeakWhileOpeningMiB", peakKib / 1024.0},
+        {"rssSettledTrimmedMiB", trimmedKib / 1024.0},
         {"rssAfterScrollMiB", afterScrollKib / 1024.0},
+        {"loadMs", loadMs},
         {"openMs", openMs},
         {"open", opened},
         {"scroll", scrolled},
