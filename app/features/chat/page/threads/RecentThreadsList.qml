@@ -23,22 +23,27 @@ Item {
 
     RecentThreadsController {
         id: controller
+        view: threadList
         contentFits: threadList.height > 0 && threadList.contentHeight <= threadList.height
     }
 
-    LoadErrorView {
+    // Built for each failure anew: its retry count starts over with the error it shows.
+    Loader {
         objectName: "threadsLoadError"
         anchors { top: parent.top; left: parent.left; right: parent.right; topMargin: 8 }
-        visible: controller.phase === "error"
-        error: controller.loadError
-        retryAction: () => controller.refresh()
+        active: controller.phase === "error"
+        sourceComponent: LoadErrorView {
+            error: controller.loadError
+            retryAction: () => controller.refresh()
+        }
     }
 
     PullToRefresh {
         id: pull
         objectName: "threadsPullToRefresh"
         anchors.fill: parent
-        visible: controller.phase === "loaded" || controller.phase === "empty"
+        // Stays during a reload, so the pull's indicator turns until the first page is back.
+        visible: controller.phase !== "error"
         flickable: threadList
         refreshAction: () => controller.refresh()
 

@@ -122,8 +122,13 @@ public:
         });
         server.Put(R"(/chat/threads/([^/]+)/title)", [this](const httplib::Request &request, httplib::Response &response) {
             std::lock_guard lock(m_mutex);
-            m_renames.push_back({request.matches[1], request.body});
-            answerChange(response, m_renameStatus);
+            const std::string id = request.matches[1];
+            m_renames.push_back({id, request.body});
+            if (m_renameStatus >= 400) {
+                answerChange(response, m_renameStatus);
+                return;
+            }
+            answer(response, 200, threadJson(id, request.body, 59));
         });
         server.Delete(R"(/chat/threads/([^/]+))", [this](const httplib::Request &request, httplib::Response &response) {
             std::lock_guard lock(m_mutex);
@@ -138,7 +143,8 @@ public:
         std::lock_guard lock(m_mutex);
         m_pages[token] = std::move(page);
     }
-    /// Renames and deletes answer with this status (200: done; 403 with a server message).
+    /// Renames and deletes answer with this status (200: done; 400 and more: refused, with the
+    /// server's message "chat_thread_not_found").
     void setRenameStatus(int status)
     {
         std::lock_guard lock(m_mutex);
@@ -183,7 +189,7 @@ private:
     static void answerChange(httplib::Response &response, int status)
     {
         if (status >= 400)
-            answer(response, status, {{"messageKey", "insufficient_permission"}, {"messageFallback", "Not allowed"}});
+            answer(response, status, {{"messageKey", "chat_thread_not_found"}, {"messageFallback", "Not found"}});
         else
             response.status = status;
     }
