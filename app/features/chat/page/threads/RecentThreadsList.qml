@@ -32,10 +32,13 @@ Item {
         objectName: "threadsLoadError"
         anchors { top: parent.top; left: parent.left; right: parent.right; topMargin: 8 }
         active: controller.phase === "error"
+        // 6.4's qmllint takes an inline component for a scope of its own (see below).
+        // qmllint disable unqualified
         sourceComponent: LoadErrorView {
-            error: controller.loadError
-            retryAction: () => controller.refresh()
+            error: root.controller.loadError
+            retryAction: () => root.controller.refresh()
         }
+        // qmllint enable unqualified
     }
 
     PullToRefresh {

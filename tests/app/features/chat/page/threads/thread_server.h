@@ -110,6 +110,13 @@ public:
             answer(response, 200, body);
         });
         server.Get(R"(/chat/threads/([^/]+))", [this](const httplib::Request &request, httplib::Response &response) {
+            std::chrono::milliseconds delay;
+            {
+                std::lock_guard lock(m_mutex);
+                delay = m_lookupDelay;
+            }
+            if (delay.count() > 0)
+                std::this_thread::sleep_for(delay);
             std::lock_guard lock(m_mutex);
             const std::string id = request.matches[1];
             for (const auto &[token, page] : m_pages)
@@ -154,6 +161,12 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_deleteStatus = status;
+    }
+    /// A single thread is answered only after `delay`.
+    void setLookupDelay(std::chrono::milliseconds delay)
+    {
+        std::lock_guard lock(m_mutex);
+        m_lookupDelay = delay;
     }
     /// The page tokens asked for so far, in order ("" for the first page).
     std::vector<std::string> pageRequests() const
@@ -202,6 +215,7 @@ private:
     std::vector<std::string> m_deletes;
     int m_renameStatus = 200;
     int m_deleteStatus = 200;
+    std::chrono::milliseconds m_lookupDelay{0};
 };
 
 }  // namespace dorvo::chat::testing

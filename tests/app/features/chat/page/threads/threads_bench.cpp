@@ -147,6 +147,11 @@ void ThreadsBench::setDeleteStatus(int status)
     m_server->setDeleteStatus(status);
 }
 
+void ThreadsBench::setLookupDelay(int ms)
+{
+    m_server->setLookupDelay(std::chrono::milliseconds(ms));
+}
+
 QVariantList ThreadsBench::renames() const
 {
     QVariantList list;
