@@ -1,5 +1,4 @@
 import QtQuick
-import Dorvo.UiKit
 import Dorvo.Shell
 import Dorvo.Chat.Page.Threads
 

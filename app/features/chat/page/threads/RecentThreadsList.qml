@@ -23,22 +23,30 @@ Item {
 
     RecentThreadsController {
         id: controller
+        view: threadList
         contentFits: threadList.height > 0 && threadList.contentHeight <= threadList.height
     }
 
-    LoadErrorView {
+    // Built for each failure anew: its retry count starts over with the error it shows.
+    Loader {
         objectName: "threadsLoadError"
         anchors { top: parent.top; left: parent.left; right: parent.right; topMargin: 8 }
-        visible: controller.phase === "error"
-        error: controller.loadError
-        retryAction: () => controller.refresh()
+        active: controller.phase === "error"
+        // 6.4's qmllint takes an inline component for a scope of its own (see below).
+        // qmllint disable unqualified
+        sourceComponent: LoadErrorView {
+            error: root.controller.loadError
+            retryAction: () => root.controller.refresh()
+        }
+        // qmllint enable unqualified
     }
 
     PullToRefresh {
         id: pull
         objectName: "threadsPullToRefresh"
         anchors.fill: parent
-        visible: controller.phase === "loaded" || controller.phase === "empty"
+        // Stays during a reload, so the pull's indicator turns until the first page is back.
+        visible: controller.phase !== "error"
         flickable: threadList
         refreshAction: () => controller.refresh()
 

@@ -25,7 +25,8 @@ AppText {
             return root.defaultTitle
         if (root.generating)
             return root.texts ? root.texts.threadGeneratingTitle : ""
-        return lookup.title !== "" ? lookup.title : root.defaultTitle
+        // A thread's empty title shows as it is until the wait above gives up.
+        return lookup.found ? lookup.title : root.defaultTitle
     }
     textStyle: Theme.text.heading18
     elide: Text.ElideRight

@@ -121,6 +121,14 @@ void RecentThreadsController::setContentFits(bool fits)
     scheduleCheck();
 }
 
+void RecentThreadsController::setView(QQuickItem *view)
+{
+    if (m_view == view)
+        return;
+    m_view = view;
+    emit viewChanged();
+}
+
 void RecentThreadsController::scheduleCheck()
 {
     // After the view has drawn what changed: one check for everything that changed in a turn.
@@ -144,6 +152,10 @@ void RecentThreadsController::afterFrame()
     }
     if (m_phase == QLatin1String("error") || !m_list->hasValue())
         return;
+    // A list view lays out new rows once per frame: done now, its content height (and so
+    // contentFits) tells whether the rows that just arrived fill it.
+    if (m_view && m_view->metaObject()->indexOfMethod("forceLayout()") >= 0)
+        QMetaObject::invokeMethod(m_view, "forceLayout");
     const ChatThreadPaginationState &state = *m_list->state().valueOrNull();
     // While a failed page waits for its next try the rows stay as they are, so a rebuild that
     // the failure caused does not ask again at once.

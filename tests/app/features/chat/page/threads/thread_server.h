@@ -110,6 +110,13 @@ public:
             answer(response, 200, body);
         });
         server.Get(R"(/chat/threads/([^/]+))", [this](const httplib::Request &request, httplib::Response &response) {
+            std::chrono::milliseconds delay;
+            {
+                std::lock_guard lock(m_mutex);
+                delay = m_lookupDelay;
+            }
+            if (delay.count() > 0)
+                std::this_thread::sleep_for(delay);
             std::lock_guard lock(m_mutex);
             const std::string id = request.matches[1];
             for (const auto &[token, page] : m_pages)
@@ -122,8 +129,13 @@ public:
         });
         server.Put(R"(/chat/threads/([^/]+)/title)", [this](const httplib::Request &request, httplib::Response &response) {
             std::lock_guard lock(m_mutex);
-            m_renames.push_back({request.matches[1], request.body});
-            answerChange(response, m_renameStatus);
+            const std::string id = request.matches[1];
+            m_renames.push_back({id, request.body});
+            if (m_renameStatus >= 400) {
+                answerChange(response, m_renameStatus);
+                return;
+            }
+            answer(response, 200, threadJson(id, request.body, 59));
         });
         server.Delete(R"(/chat/threads/([^/]+))", [this](const httplib::Request &request, httplib::Response &response) {
             std::lock_guard lock(m_mutex);
@@ -138,7 +150,8 @@ public:
         std::lock_guard lock(m_mutex);
         m_pages[token] = std::move(page);
     }
-    /// Renames and deletes answer with this status (200: done; 403 with a server message).
+    /// Renames and deletes answer with this status (200: done; 400 and more: refused, with the
+    /// server's message "chat_thread_not_found").
     void setRenameStatus(int status)
     {
         std::lock_guard lock(m_mutex);
@@ -148,6 +161,12 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_deleteStatus = status;
+    }
+    /// A single thread is answered only after `delay`.
+    void setLookupDelay(std::chrono::milliseconds delay)
+    {
+        std::lock_guard lock(m_mutex);
+        m_lookupDelay = delay;
     }
     /// The page tokens asked for so far, in order ("" for the first page).
     std::vector<std::string> pageRequests() const
@@ -183,7 +202,7 @@ private:
     static void answerChange(httplib::Response &response, int status)
     {
         if (status >= 400)
-            answer(response, status, {{"messageKey", "insufficient_permission"}, {"messageFallback", "Not allowed"}});
+            answer(response, status, {{"messageKey", "chat_thread_not_found"}, {"messageFallback", "Not found"}});
         else
             response.status = status;
     }
@@ -196,6 +215,7 @@ private:
     std::vector<std::string> m_deletes;
     int m_renameStatus = 200;
     int m_deleteStatus = 200;
+    std::chrono::milliseconds m_lookupDelay{0};
 };
 
 }  // namespace dorvo::chat::testing

@@ -1,11 +1,15 @@
 #include "threads_bench.h"
 
+#include <dorvo/api/serialization/chat_codecs.h>
 #include <dorvo/api/serialization/registry.h>
 #include <dorvo/chat/state/chat_notifier.h>
 #include <dorvo/chat/state/thread_history.h>
 #include <dorvo/knowledge/private_space.h>
 #include <dorvo/router/router_provider.h>
 #include <dorvo/shell/api_clients.h>
+#include <dorvo/shell/app_settings.h>
+#include <dorvo/shell/memory_preferences_store.h>
+#include <dorvo/shell/preferences_cache.h>
 #include <dorvo/shell/app_state.h>
 #include <dorvo/shell/routing/app_router.h>
 #include <dorvo/shell/session/auth_notifier.h>
@@ -66,7 +70,16 @@ void ThreadsBench::start(double windowWidth, const QString &language)
     m_server = std::make_unique<ThreadServer>();
     m_server->setPage("", {});
     ThreadServer *server = m_server.get();
+    // Preferences in memory, in the language asked for.
+    auto store = std::make_shared<shell::MemoryPreferencesStore>(
+        shell::PreferenceMap{{QStringLiteral("language"), language}});
+    const auto preferences = test::runTask(shell::PreferencesCache::load(store));
+    // Results pick their message's language from the process-wide preferences, which are
+    // installed once: the first start's language stays the results' language.
+    if (!shell::hasPreferencesCache())
+        shell::setPreferencesCache(preferences);
     auto container = std::make_unique<state::Container>(std::vector<state::Override>{
+        shell::preferencesCacheProvider.overrideWithValue(preferences),
         router::routerProvider.overrideWith(&shell::buildAppRouter),
         shell::isLoggedInProvider.overrideWithValue(true),
         shell::hasConnectivityProvider.overrideWithValue(true),
@@ -74,6 +87,7 @@ void ThreadsBench::start(double windowWidth, const QString &language)
         shell::apiClientProvider.overrideWith([server](state::Ref) { return server->client(); }),
         chatTokenCheckProvider.overrideWithValue([]() -> QCoro::Task<bool> { co_return true; }),
     });
+    m_holds.push_back(container->hold(shell::currentTextsProvider));
     container->read(shell::routerWindowProvider)->setWidth(windowWidth);
     m_router = container->read(router::routerProvider);
     m_routerConnection = connect(m_router.get(), &router::Router::locationChanged, this, &ThreadsBench::locationChanged);
@@ -131,6 +145,11 @@ void ThreadsBench::setRenameStatus(int status)
 void ThreadsBench::setDeleteStatus(int status)
 {
     m_server->setDeleteStatus(status);
+}
+
+void ThreadsBench::setLookupDelay(int ms)
+{
+    m_server->setLookupDelay(std::chrono::milliseconds(ms));
 }
 
 QVariantList ThreadsBench::renames() const

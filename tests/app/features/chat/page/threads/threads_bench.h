@@ -49,6 +49,8 @@ public:
     Q_INVOKABLE void setNamedPage(const QString &token, const QString &prefix, int count, const QString &nextToken = {});
     Q_INVOKABLE void setRenameStatus(int status);
     Q_INVOKABLE void setDeleteStatus(int status);
+    /// A single thread is answered only after `ms` milliseconds.
+    Q_INVOKABLE void setLookupDelay(int ms);
     /// The bodies of the renames so far, [[id, body], ...].
     Q_INVOKABLE QVariantList renames() const;
     /// The ids of the deletes so far.

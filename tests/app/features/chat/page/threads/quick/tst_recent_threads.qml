@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtQuick.Templates as T
 import Dorvo.UiKit
 import Dorvo.Chat.Page.Threads
 import Dorvo.Chat.Threads.Testing
@@ -34,18 +35,20 @@ Item {
             if (item.objectName === name)
                 return item
             const children = item.children || []
+            let hasContent = false
             for (let i = 0; i < children.length; ++i) {
+                hasContent = hasContent || children[i] === item.contentItem
                 const found = findByName(children[i], name)
                 if (found)
                     return found
             }
-            if (item.contentItem && children.indexOf(item.contentItem) < 0)
+            if (item.contentItem && !hasContent)
                 return findByName(item.contentItem, name)
             return null
         }
         // A menu entry of the open popup, by its label.
         function menuEntry(label) {
-            const root = host.Window.window.contentItem.parent
+            const root = T.Overlay.overlay
             const search = item => {
                 if (!item)
                     return null
@@ -68,6 +71,15 @@ Item {
         }
         function sheet() { return Modals.openSheets[Modals.openSheets.length - 1] }
         function row(list, id) { return findByName(list, "threadRow_" + id) }
+        // The row of `id` once it has animated in (before that it is off its place and faint).
+        function shownRow(list, id) {
+            tryVerify(() => findByName(list, "chat_item_" + id) !== null)
+            const cell = findByName(list, "chat_item_" + id)
+            tryVerify(() => cell.fade === 1 && cell.rise === 1 && cell.slide === 1)
+            const r = row(list, id)
+            waitForItemPolished(r)
+            return r
+        }
 
         function makeList(properties) {
             const list = createTemporaryObject(listComponent, host, properties || {})
@@ -93,7 +105,8 @@ Item {
 
         function test_rowsShowTitlesAndTheOpenThread() {
             const list = loadedList([{ id: "a", title: "Alpha" }, { id: "b", title: "Beta" }], { selectedId: "b" })
-            tryVerify(() => row(list, "b") !== null)
+            shownRow(list, "a")
+            shownRow(list, "b")
             compare(findByName(row(list, "a"), "threadTitle").text, "Alpha")
             verify(row(list, "b").selected)
             verify(!row(list, "a").selected)
@@ -123,10 +136,8 @@ Item {
         function test_actionsButton(data) {
             host.Window.window.width = data.width
             const list = loadedList([{ id: "a", title: "Alpha" }])
-            tryVerify(() => row(list, "a") !== null)
-            const r = row(list, "a")
+            const r = shownRow(list, "a")
             const more = findByName(r, "threadMoreButton")
-            waitForItemPolished(r)
             mouseMove(host, 300, 700)
             tryCompare(more, "visible", data.alwaysShown)
             mouseMove(r, 20, r.height / 2)
@@ -137,9 +148,7 @@ Item {
 
         function test_rightClickOpensTheMenuAndKeepsTheButtonWhileOpen() {
             const list = loadedList([{ id: "a", title: "Alpha" }])
-            tryVerify(() => row(list, "a") !== null)
-            const r = row(list, "a")
-            waitForItemPolished(r)
+            const r = shownRow(list, "a")
             mouseClick(r, 30, r.height / 2, Qt.RightButton)
             verify(r.menuOpen)
             tryVerify(() => menuEntry("Rename") !== null && menuEntry("Delete") !== null)
@@ -152,8 +161,7 @@ Item {
         }
 
         function openRename(list, id) {
-            const r = row(list, id)
-            waitForItemPolished(r)
+            const r = shownRow(list, id)
             mouseClick(r, 30, r.height / 2, Qt.RightButton)
             tryVerify(() => menuEntry("Rename") !== null)
             mouseClick(menuEntry("Rename"))
@@ -167,8 +175,8 @@ Item {
             field.input.forceActiveFocus()
             field.input.selectAll()
             keyClick(Qt.Key_Backspace)
-            if (text.length > 0)
-                keyClicks(text)
+            for (const ch of text)
+                keyClick(ch)
         }
         function submit(page) {
             const button = findByName(sheet(), "formSubmitButton")
@@ -184,10 +192,11 @@ Item {
                   shown: "Alpha", toast: "", closes: true },
                 { tag: "blanks only", typed: "   ", status: 200, request: false,
                   shown: "Alpha", toast: "", closes: false, message: "This field is required" },
-                { tag: "refused", typed: "Secret", status: 403, request: true,
+                { tag: "refused", typed: "Secret", status: 400, request: true,
                   shown: "Alpha", toast: "", errorToast: true, closes: true },
             ]
         }
+        readonly property string refusal: "The requested chat could not be found."
         function test_rename(data) {
             bench.setRenameStatus(data.status)
             const list = loadedList([{ id: "a", title: "Alpha" }, { id: "b", title: "Beta" }])
@@ -205,7 +214,7 @@ Item {
             else
                 tryVerify(() => findByName(page, "threadTitleField").errorText === data.message)
             if (data.request) {
-                tryCompare(bench.renames(), "length", 1)
+                tryVerify(() => bench.renames().length === 1)
                 compare(bench.renames()[0][0], "a")
                 verify(bench.renames()[0][1].indexOf(data.typed.trim()) >= 0, bench.renames()[0][1])
             } else {
@@ -216,13 +225,13 @@ Item {
             if (data.toast !== "")
                 tryVerify(() => toastWith(data.toast) !== null)
             if (data.errorToast)
-                tryVerify(() => toastWith("Not allowed") !== null && toastWith("Not allowed").kind === "error")
+                tryVerify(() => toastWith(refusal) !== null && toastWith(refusal).kind === "error")
         }
 
         function test_delete_data() {
             return [
                 { tag: "done", status: 200, stays: false, toast: "Chat deleted successfully", kind: "success" },
-                { tag: "refused", status: 403, stays: true, toast: "Not allowed", kind: "error" },
+                { tag: "refused", status: 400, stays: true, toast: "The requested chat could not be found.", kind: "error" },
             ]
         }
         function test_delete(data) {
@@ -230,9 +239,7 @@ Item {
             bench.go("/chat?id=b")
             const list = loadedList([{ id: "a", title: "Alpha" }, { id: "b", title: "Beta" }, { id: "c", title: "Gamma" }],
                                     { selectedId: "b" })
-            tryVerify(() => row(list, "b") !== null)
-            const r = row(list, "b")
-            waitForItemPolished(r)
+            const r = shownRow(list, "b")
             mouseClick(r, 30, r.height / 2, Qt.RightButton)
             tryVerify(() => menuEntry("Delete") !== null)
             mouseClick(menuEntry("Delete"))
@@ -243,7 +250,7 @@ Item {
             compare(findByName(sheet().currentPage, "confirmConfirmButtonWide").text, "Delete")
             waitForItemPolished(confirm)
             mouseClick(confirm)
-            tryCompare(bench.deletes(), "length", 1)
+            tryVerify(() => bench.deletes().length === 1)
             compare(bench.deletes()[0], "b")
             tryVerify(() => Modals.openSheets.length === 0)
             tryVerify(() => toastWith(data.toast) !== null)
@@ -298,19 +305,19 @@ Item {
             const list = makeList()
             tryCompare(list.controller, "phase", "error")
             const error = findByName(list, "threadsLoadError")
-            verify(error.visible)
+            verify(error.item)
             bench.setPage("", [{ id: "a", title: "Alpha" }])
             const retry = findByName(error, "retryButton")
             waitForItemPolished(retry)
             mouseClick(retry)
             tryCompare(list.controller, "phase", "loaded", 3000)
-            verify(!error.visible)
+            verify(!error.item)
             tryVerify(() => row(list, "a") !== null)
         }
 
         function test_pullingTheListDownReloadsIt() {
             const list = loadedList([{ id: "a", title: "Alpha" }])
-            tryVerify(() => row(list, "a") !== null)
+            shownRow(list, "a")
             bench.setPage("", [{ id: "z", title: "Zeta" }, { id: "a", title: "Alpha" }], "", 200, 0, 300)
             const view = findByName(list, "threadList")
             waitForItemPolished(view)
@@ -321,9 +328,9 @@ Item {
             // A long one reloads: the list empties and its rows come back with the new thread.
             mousePress(view, 100, 20)
             for (let y = 30; y <= 260; y += 10)
-                mouseMove(view, 100, y, 10)
+                mouseMove(view, 100, y, 10, Qt.LeftButton)
             mouseRelease(view, 100, 260)
-            tryCompare(bench.pageRequests(), "length", 2)
+            tryVerify(() => bench.pageRequests().length === 2)
             verify(findByName(list, "pullToRefreshIndicator").visible)
             tryCompare(list.controller, "phase", "loaded", 3000)
             tryVerify(() => row(list, "z") !== null)
@@ -337,14 +344,26 @@ Item {
             const list = makeList()
             tryCompare(list.controller, "phase", "loaded")
             // Three rows do not fill 600 px: the next page comes by itself, then the list is full.
-            tryCompare(bench.pageRequests(), "length", 2)
+            tryVerify(() => bench.pageRequests().length === 2)
             wait(300)
             compare(bench.pageRequests().length, 2)
+            // The first page's rows came in one after the other, 25 ms apart; the page the list
+            // fetched for itself followed on (no row counted as shown while it loaded).
+            const delays = id => { const c = findByName(list, "chat_item_" + id); return c ? [c.animate, c.delay] : null }
+            compare(delays("a0"), [true, 0])
+            compare(delays("a2"), [true, 50])
+            compare(delays("b0"), [true, 75])
+            tryCompare(list.controller, "animatedCount", 23)
             const view = findByName(list, "threadList")
             verify(findByName(list, "threadsLoadingRow") !== null)
             view.positionViewAtEnd()
-            tryCompare(bench.pageRequests(), "length", 3)
+            tryVerify(() => bench.pageRequests().length === 3)
             tryVerify(() => list.controller.list.hasReachedMax)
+            view.positionViewAtEnd()
+            // A page asked for by the scroll starts its animation with its first new row.
+            tryVerify(() => delays("c0") !== null && delays("c1") !== null)
+            compare(delays("c0"), [true, 0])
+            compare(delays("c1"), [true, 25])
             tryVerify(() => findByName(list, "threadsLoadingRow") === null)
         }
     }

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QQuickItem>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
@@ -38,6 +39,8 @@ class RecentThreadsController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariant loadError READ loadError NOTIFY phaseChanged)
     /// Rows from this index on animate in when they are built.
     Q_PROPERTY(int animatedCount READ animatedCount NOTIFY animatedCountChanged)
+    /// The list view: its pending layout is done before the list decides whether its rows fill it.
+    Q_PROPERTY(QQuickItem *view READ view WRITE setView NOTIFY viewChanged)
     /// Set by the view: its rows do not fill its height (and its height is known).
     Q_PROPERTY(bool contentFits READ contentFits WRITE setContentFits NOTIFY contentFitsChanged)
     /// How long the list waits before it asks again for a further page that failed; 0 while
@@ -63,6 +66,8 @@ public:
     QString phase() const { return m_phase; }
     QVariant loadError() const;
     int animatedCount() const { return m_animatedCount; }
+    QQuickItem *view() const { return m_view; }
+    void setView(QQuickItem *view);
     bool contentFits() const { return m_contentFits; }
     void setContentFits(bool fits);
     int retryDelay() const { return static_cast<int>(m_retryDelay.count()); }
@@ -85,6 +90,7 @@ signals:
     void listChanged();
     void phaseChanged();
     void animatedCountChanged();
+    void viewChanged();
     void contentFitsChanged();
     void retryDelayChanged();
 
@@ -106,6 +112,7 @@ private:
     ThreadListModel *m_model = new ThreadListModel(this);
     QString m_phase = QStringLiteral("loading");
     int m_animatedCount = 0;
+    QPointer<QQuickItem> m_view;
     bool m_contentFits = false;
     bool m_checkScheduled = false;
     bool m_requesting = false;
