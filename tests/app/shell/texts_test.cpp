@@ -59,7 +59,8 @@ TEST(TextsTest, EveryTextExistsInBothLanguagesAndPlaceholdersAreFilled)
     for (const QString &key : AppLocalizations::keys()) {
         // Texts with values are checked with their values elsewhere.
         static const QSet<QString> withValues{"downloadSucceeded", "activeDownloads", "onPremiseExample",
-                                              "mailClientErrorContact"};
+                                              "mailClientErrorContact", "sourcePages", "sourceTimespan",
+                                              "sourcesUsedMany", "webResultsMany"};
         if (withValues.contains(key))
             continue;
         EXPECT_FALSE(de->textOf(key).isEmpty()) << key.toStdString();
@@ -72,6 +73,10 @@ TEST(TextsTest, EveryTextExistsInBothLanguagesAndPlaceholdersAreFilled)
     EXPECT_EQ(de->downloadSucceeded("{fileName}"), "'{fileName}' erfolgreich heruntergeladen.");
     EXPECT_EQ(en->onPremiseExample("https://api.example.com"), "e.g. https://api.example.com");
     EXPECT_EQ(de->onPremiseExample("123"), "z.B. 123");
+    EXPECT_EQ(en->sourcesUsedMany("3"), "3 sources used");
+    EXPECT_EQ(de->webResultsMany("12"), "12 Ergebnisse");
+    EXPECT_EQ(de->sourceTimespan("00:01:02", "00:02:00"), "Zeitraum: 00:01:02 - 00:02:00");
+    EXPECT_EQ(en->sourcePages("4, 7"), "Pages: 4, 7");
 }
 
 TEST(TextsTest, KitAndValidationTextsCoverEveryKitKeyInBothLanguages)
