@@ -46,6 +46,9 @@ IconLabelButton {
         }])
     }
 
+    // 6.4's qmllint counts every Component as a scope boundary and reports this file's ids used
+    // inside it, though the components are only built in this file.
+    // qmllint disable unqualified
     Component {
         id: sheetComponent
         SheetPage {
@@ -59,4 +62,5 @@ IconLabelButton {
             }
         }
     }
+    // qmllint enable unqualified
 }
