@@ -28,7 +28,13 @@ IconLabelButton {
     buttonStyle: ButtonStyles.compactButtonStyle(ButtonStyles.textButtonStyle(Theme.colors.textSecondary))
     iconCode: 0xEFF2
     text: root.label(count, texts.localeName)
-    pressAction: () => root.compact ? root.openSheet() : openSources.toggle(root.message)
+    // Done at once: the button does not wait for the sheet to close.
+    pressAction: () => {
+        if (root.compact)
+            root.openSheet()
+        else
+            openSources.toggle(root.message)
+    }
 
     ThreadOpenSources { id: openSources; threadId: root.threadId; texts: root.texts }
     MessageEntryModel { id: entry; message: root.message }
@@ -40,7 +46,7 @@ IconLabelButton {
 
     /// The sheet that lists the answer's sources.
     function openSheet() {
-        return Modals.showModalSheet(root, [{
+        Modals.showModalSheet(root, [{
             component: sheetComponent,
             properties: { views: entry.sourceViews(root.texts) }
         }])
