@@ -37,6 +37,9 @@ Item {
         root.openDialog.open()
     }
 
+    // 6.4's qmllint counts every Component as a scope boundary and reports this file's ids used
+    // inside it, though the dialog is only built in open().
+    // qmllint disable unqualified
     Component {
         id: dialogComponent
         Popup {
@@ -67,4 +70,5 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -72,6 +72,9 @@ Item {
                 Layout.alignment: Qt.AlignTop
                 spacing: 0
 
+                // 6.4's qmllint counts every Component as a scope boundary and reports this file's
+                // ids used inside it, though the components are only built in these Loaders.
+                // qmllint disable unqualified
                 Loader {
                     objectName: "thinking"
                     active: root.thinking
@@ -131,6 +134,7 @@ Item {
                         }
                     }
                 }
+                // qmllint enable unqualified
             }
         }
     }

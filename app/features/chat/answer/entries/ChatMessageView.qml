@@ -43,6 +43,9 @@ Item {
                        : root.kind === "assistant" ? assistantComponent : activityComponent
     }
 
+    // 6.4's qmllint counts every Component as a scope boundary and reports this file's ids used
+    // inside it, though the components are only built in this file's Loader.
+    // qmllint disable unqualified
     Component {
         id: userComponent
         UserMessageEntry {
@@ -76,4 +79,5 @@ Item {
             openLink: url => sourceActions.openWebsite(url)
         }
     }
+    // qmllint enable unqualified
 }

@@ -16,8 +16,9 @@ Item {
     // The key seen last.
     property int lastKey: 0
 
-    implicitWidth: holder.childrenRect.width
-    implicitHeight: holder.childrenRect.height
+    // The content is one item; its own size is the reveal's.
+    implicitWidth: holder.children.length > 0 ? holder.children[0].implicitWidth : 0
+    implicitHeight: holder.children.length > 0 ? holder.children[0].implicitHeight : 0
 
     Item {
         id: holder

@@ -13,6 +13,8 @@ Column {
 
     spacing: 6
 
+    // A delegate is a component: 6.4's qmllint reports this file's ids used inside it.
+    // qmllint disable unqualified
     Repeater {
         model: root.view && root.view.kind === "fileResource" ? root.view.detailLines : []
         TextEdit {
@@ -28,6 +30,7 @@ Column {
             color: Theme.colors.textPrimary
         }
     }
+    // qmllint enable unqualified
     AppText {
         id: link
         visible: root.view !== null && root.view !== undefined && root.view.kind === "webSource"

@@ -13,6 +13,8 @@ ColumnLayout {
 
     spacing: 12
 
+    // A delegate is a component: 6.4's qmllint reports this file's ids used inside it.
+    // qmllint disable unqualified
     Repeater {
         model: root.views
         ColumnLayout {
@@ -32,4 +34,5 @@ ColumnLayout {
             }
         }
     }
+    // qmllint enable unqualified
 }

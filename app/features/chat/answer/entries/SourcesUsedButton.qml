@@ -28,7 +28,13 @@ IconLabelButton {
     buttonStyle: ButtonStyles.compactButtonStyle(ButtonStyles.textButtonStyle(Theme.colors.textSecondary))
     iconCode: 0xEFF2
     text: root.label(count, texts.localeName)
-    pressAction: () => root.compact ? root.openSheet() : openSources.toggle(root.message)
+    // Done at once: the button does not wait for the sheet to close.
+    pressAction: () => {
+        if (root.compact)
+            root.openSheet()
+        else
+            openSources.toggle(root.message)
+    }
 
     ThreadOpenSources { id: openSources; threadId: root.threadId; texts: root.texts }
     MessageEntryModel { id: entry; message: root.message }
@@ -40,12 +46,15 @@ IconLabelButton {
 
     /// The sheet that lists the answer's sources.
     function openSheet() {
-        return Modals.showModalSheet(root, [{
+        Modals.showModalSheet(root, [{
             component: sheetComponent,
             properties: { views: entry.sourceViews(root.texts) }
         }])
     }
 
+    // 6.4's qmllint counts every Component as a scope boundary and reports this file's ids used
+    // inside it, though the components are only built in this file.
+    // qmllint disable unqualified
     Component {
         id: sheetComponent
         SheetPage {
@@ -59,4 +68,5 @@ IconLabelButton {
             }
         }
     }
+    // qmllint enable unqualified
 }

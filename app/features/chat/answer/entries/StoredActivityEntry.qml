@@ -42,6 +42,9 @@ Item {
         }
     }
 
+    // 6.4's qmllint counts every Component as a scope boundary and reports this file's ids used
+    // inside it, though the components are only built in this file.
+    // qmllint disable unqualified
     Component {
         id: toolCallComponent
         ToolCallCard { card: root.toolCall; texts: root.texts }
@@ -50,4 +53,5 @@ Item {
         id: webSearchComponent
         WebSearchCard { card: root.webSearch; texts: root.texts; openLink: root.openLink }
     }
+    // qmllint enable unqualified
 }

@@ -30,6 +30,8 @@ Item {
         x: root.compact ? 32 : 52
         width: Math.max(0, root.width - x)
         spacing: 12
+        // A delegate is a component: 6.4's qmllint reports this file's ids used inside it.
+        // qmllint disable unqualified
         Repeater {
             model: activity.webSearches
             WebSearchCard {
@@ -49,5 +51,6 @@ Item {
                 texts: root.texts
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -29,7 +29,8 @@ Item {
     // The sweep: a band of the same text in the highlight colour, moved across by clipping.
     Item {
         id: band
-        property real sweep: 0
+        // Driven by the animation below (a declared start value would count as a second binding).
+        property real sweep
         y: label.y
         x: sweep * (label.width + width) - width
         width: 36

@@ -136,6 +136,8 @@ Rectangle {
                 boundsBehavior: Flickable.StopAtBounds
                 model: root.card.results
                 ScrollBar.vertical: ScrollBar {}
+                // A delegate is a component: 6.4's qmllint reports this file's ids used inside it.
+                // qmllint disable unqualified
                 delegate: Column {
                     id: resultItem
                     required property var modelData
@@ -153,6 +155,7 @@ Rectangle {
                         openLink: root.openLink
                     }
                 }
+                // qmllint enable unqualified
             }
         }
         ActivityNotice {

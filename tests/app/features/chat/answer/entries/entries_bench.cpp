@@ -21,7 +21,9 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonValue>
 #include <QObject>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
@@ -153,13 +155,13 @@ public:
     }
     /// The running call of that name finishes.
     Q_INVOKABLE void finishToolCall(const QString &messageKey, const QString &toolName, const QString &callName,
-                                    bool succeeded, const QVariant &output, const QString &error = {})
+                                    bool succeeded, const QJsonValue &output, const QString &error = {})
     {
         json event = {{"type", "TOOL_CALL_FINISHED"},    {"toolId", "t1"},
                       {"toolName", toolName.toStdString()}, {"toolCallName", callName.toStdString()},
                       {"toolCallInput", {{"city", "Berlin"}}}, {"isToolCallSucceeded", succeeded}};
-        if (output.isValid())
-            event["toolCallOutput"] = toJson(QVariantList{output})[0];
+        if (!output.isUndefined() && !output.isNull())
+            event["toolCallOutput"] = json::parse(QJsonDocument(QJsonArray{output}).toJson().toStdString())[0];
         if (!error.isEmpty())
             event["toolCallError"] = error.toStdString();
         calls(messageKey)->finished(fromJson<api::ChatStreamEventToolCallFinishedDto>(event));

@@ -64,8 +64,19 @@ Rectangle {
         bench.startToolCall("a2", "Travel desk", "list_hotels")
         bench.startToolCall("a2", "Travel desk", "check_budget")
         bench.finishToolCall("a2", "Travel desk", "check_budget", false, "Budget service unavailable", "CONNECTION_ERROR")
+        content.active = true
     }
 
+    // The entries come after the bench, which gives them their container.
+    Loader {
+        id: content
+        anchors.fill: parent
+        active: false
+        sourceComponent: conversation
+    }
+    Component {
+        id: conversation
+        Item {
     Flickable {
         id: list
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom; right: panel.left }
@@ -90,15 +101,23 @@ Rectangle {
             }
         }
     }
-    MessageSourcesPanel { id: panel; anchors { right: parent.right; top: parent.top; bottom: parent.bottom }; threadId: "thread-1"; texts: page.texts }
+    MessageSourcesPanel {
+        id: panel
+        anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
+        width: implicitWidth
+        threadId: "thread-1"
+        texts: page.texts
+    }
+        }
+    }
 
     // Opens the side panel through the answer's button, the way a user does.
     Timer {
         interval: 600; running: true
         onTriggered: {
-            const button = page.find(column, "sourcesButton")
+            const button = page.find(content, "sourcesButton")
             if (button) button.clicked()
-            const header = page.find(column, "headerArea")
+            const header = page.find(content, "headerArea")
             if (header) header.clicked(null)
         }
     }
@@ -134,6 +153,10 @@ int main(int argc, char **argv)
     dorvo::test::setThemeMode(engine, options.dark());
     QQmlComponent component(&engine);
     component.setData(kPage, QUrl(QStringLiteral("qrc:/entries_viewer.qml")));
+    if (component.isError()) {
+        qWarning().noquote() << component.errorString();
+        return 1;
+    }
     auto *page = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
         {{QStringLiteral("german"), options.language() == QStringLiteral("de")}}));
     if (!page) {

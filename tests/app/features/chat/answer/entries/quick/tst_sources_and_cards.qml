@@ -39,8 +39,10 @@ Item {
         when: windowShown
 
         function cleanup() {
-            while (Modals.openSheets.length > 0)
+            // A sheet leaves the list once its closing animation ended.
+            for (let i = Modals.openSheets.length; i > 0; --i)
                 Modals.popRootNavigator()
+            tryVerify(() => Modals.openSheets.length === 0, 3000)
         }
 
         function entry(properties) {
@@ -162,7 +164,9 @@ Item {
             compare(findChild(cards[0], "requestText").text, "Search: weather berlin")
             compare(cards[1].card.title, "Weather • forecast")
             compare(cards[2].card.title, "Mail • send")
-            compare(cards[1].y - (cards[0].y + cards[0].height), 12)
+            // The column places its cards on the next polish.
+            tryVerify(() => cards[1].y - (cards[0].y + cards[0].height) === 12, 2000, "12 px between cards")
+            compare(cards[2].y - (cards[1].y + cards[1].height), 12)
             compare(column.x, 52)
 
             const header = findChild(cards[1], "header")

@@ -103,7 +103,7 @@ private:
 };
 
 /// The live tool calls and web searches of the answer under one message key, as card maps.
-class StreamActivityModel : public ContainerView {
+class StreamActivityModel : public dorvo::chat::answer::ContainerView {
     Q_OBJECT
     QML_ELEMENT
     /// The message key.
@@ -141,7 +141,7 @@ private:
 };
 
 /// The sources of a whole thread, for citation chips: the source a number cites.
-class ThreadSourcesLookup : public ContainerView {
+class ThreadSourcesLookup : public dorvo::chat::answer::ContainerView {
     Q_OBJECT
     QML_ELEMENT
     /// The thread, or empty for the new chat.
@@ -180,7 +180,7 @@ private:
 };
 
 /// The side panel's sources of one thread: what it shows, and the buttons that open and close it.
-class ThreadOpenSources : public ContainerView {
+class ThreadOpenSources : public dorvo::chat::answer::ContainerView {
     Q_OBJECT
     QML_ELEMENT
     /// The thread.
@@ -236,7 +236,7 @@ private:
 };
 
 /// The focus room an answer's avatar stands for: loading, failed, or its title.
-class FocusRoomSummary : public ContainerView {
+class FocusRoomSummary : public dorvo::chat::answer::ContainerView {
     Q_OBJECT
     QML_ELEMENT
     /// The focus room's id; empty: nothing is loaded.
@@ -276,7 +276,7 @@ private:
 };
 
 /// Puts a text into a conversation's composer (a question's reuse button).
-class ComposerDraftWriter : public ContainerView {
+class ComposerDraftWriter : public dorvo::chat::answer::ContainerView {
     Q_OBJECT
     QML_ELEMENT
     /// The conversation's thread, or empty for the new chat.
