@@ -20,17 +20,18 @@ QtObject {
     readonly property var _life: ({ mounted: true })
     Component.onDestruction: _life.mounted = false
 
-    /// The menu entries of `thread` ({id, title}); the caller destroys them after the menu closed.
-    function entries(thread, parent) {
+    /// The menu entries of `thread` ({id, title}), owned by this object; the caller destroys them
+    /// once the menu that shows them is gone.
+    function entries(thread) {
         const t = root.texts
-        const rename = root.entryComponent.createObject(parent, {
+        const rename = root.entryComponent.createObject(root, {
             icon: 0xEB04,
             label: t ? t.threadRename : "",
             page: { component: root.renamePage,
                     properties: { texts: t, threadId: thread.id, currentTitle: thread.title ?? "",
                                   list: root.threads.notifier } }
         })
-        const remove = root.entryComponent.createObject(parent, {
+        const remove = root.entryComponent.createObject(root, {
             icon: 0xEB41,
             label: t ? t.deleteAction : "",
             destructive: true,
@@ -52,8 +53,11 @@ QtObject {
     /// Shows the menu of `thread`: a popup at `anchor` (window coordinates), or an actions page
     /// without one. `expansion` is "auto" (default) or "forceLeft". Resolves when it closes.
     function open(context, thread, anchor, expansion) {
-        const list = root.entries(thread, context)
+        const list = root.entries(thread)
         const closed = Modals.showActionMenu(context, list, anchor, { expansion: expansion || "auto" })
+        // Without an anchor the entries are a sheet page that outlives this promise: they stay.
+        if (anchor === undefined || anchor === null)
+            return closed
         const cleanup = () => { for (const e of list) e.destroy() }
         return closed.then(value => { cleanup(); return value }, error => { cleanup(); throw error })
     }
