@@ -101,7 +101,10 @@ sleep 2
 kill -0 "${pids[1]}" 2>/dev/null || fail "the client ended"
 # A second sign-in would mean the client went back to the login page.
 [ "$(grep -c '^identity GET /authorize$' "$home/standin.out")" -eq 1 ] || fail "the client signed in again"
-if logged ' bearer=(invalid|none)$'; then fail "a request carried no token or one the server did not issue"; fi
+# Only the pictures and file links of /demo/ go without a token.
+if grep -E ' bearer=(invalid|none)$' "$home/standin.out" | grep -qv '^api GET /demo/'; then
+  fail "a request carried no token or one the server did not issue"
+fi
 shot 02-chat-page
 echo "signed in on the chat page; screenshots in $shots"
 if [ "$until_step" = chat-page ]; then
@@ -120,7 +123,7 @@ if [ -n "${DORVO_E2E_COMPOSER:-}" ]; then
   xdotool mousemove --window "$window" "$composer_x" "$composer_y" click 1
   sleep 0.5
 fi
-xdotool type --delay 20 "How do we get a release out?"
+xdotool type --delay 20 "Which steps does a release need?"
 sleep 0.5
 shot 03-question
 xdotool key Return
