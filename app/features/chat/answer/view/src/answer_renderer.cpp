@@ -742,8 +742,9 @@ std::vector<AnswerOverlay> AnswerRenderer::overlaysOfBlock(int topBlock) const
             code.setPosition(frame->firstPosition());
             code.setPosition(frame->lastPosition(), QTextCursor::KeepAnchor);
             item.code = code.selection().toPlainText();
-            // The header stands in the frame's top margin.
-            item.rect = QRectF(box.x(), box.y() - codeHeaderHeight(), box.width(), box.height() + codeHeaderHeight());
+            // Qt's frame rectangle takes in the margins; the header stands in the top one.
+            item.rect = QRectF(box.x() + format.leftMargin(), box.y(), box.width() - format.leftMargin() - format.rightMargin(),
+                               box.height() - format.bottomMargin());
             item.topBlock = topBlock;
             items.push_back(std::move(item));
         }
