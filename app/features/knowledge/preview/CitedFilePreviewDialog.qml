@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Dorvo.UiKit
 import Dorvo.Shell
 import Dorvo.Shell.Downloads
+import Dorvo.Knowledge.Lookups
 
 // The dialog a cited file opens in over the chat: a header with the file's name and a close
 // button over the file's preview, on the surface colour with 8 px rounded corners; the running
@@ -13,7 +14,7 @@ Rectangle {
     /// The cited file's id.
     property string fileId: ""
     /// The file's name as the header shows it; empty while it is not known.
-    property string fileName: ""
+    property string fileName: details.notifier ? details.notifier.name : ""
     /// The texts of the current language.
     property AppTexts texts: null
 
@@ -22,6 +23,11 @@ Rectangle {
 
     radius: 8
     color: Theme.colors.surface
+
+    ResourceDetailsHandle {
+        id: details
+        resourceId: root.fileId
+    }
     clip: true
 
     ColumnLayout {

@@ -430,6 +430,15 @@ void ChatNotifier::cancelStreaming()
     [[maybe_unused]] auto running = finishStream();
 }
 
+void ComposerDraftNotifier::set(const QString &text)
+{
+    setState(text);
+    if (text.isEmpty())
+        m_keepAlive.close();
+    else if (!m_keepAlive.isOpen())
+        m_keepAlive = ref().keepAlive();
+}
+
 const state::NotifierProviderFamily<ChatNotifier, std::optional<QString>> chatNotifierProvider(
     QStringLiteral("chatNotifierProvider"));
 

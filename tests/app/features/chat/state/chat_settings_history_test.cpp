@@ -391,6 +391,29 @@ TEST_F(ComposerTest, ADraftFromElsewhereFillsTheFieldAndAsksForFocus)
     EXPECT_EQ(focusRequests, 1);
 }
 
+TEST_F(ComposerTest, ADraftOutlivesItsComposer)
+{
+    const QString thread = QStringLiteral("thread-with-draft");
+    {
+        Field otherField;
+        ChatComposer other;
+        other.setContainer(&f.container);
+        other.setThreadId(thread);
+        other.setTextField(&otherField);
+        other.componentComplete();
+        otherField.text = QStringLiteral("half a question");
+        other.textEdited();
+    }
+    ChatFixture::settle();
+    Field backField;
+    ChatComposer back;
+    back.setContainer(&f.container);
+    back.setThreadId(thread);
+    back.setTextField(&backField);
+    back.componentComplete();
+    EXPECT_EQ(f.container.read(composerDraftProvider(thread))->state(), QStringLiteral("half a question"));
+}
+
 }  // namespace
 }  // namespace dorvo::chat::testing
 

@@ -117,11 +117,15 @@ private:
 /// The composer's draft of one conversation (none: the new chat); starts empty.
 class ComposerDraftNotifier : public state::Notifier<QString> {
 public:
-    /// The draft becomes `text`.
-    void set(const QString &text) { setState(text); }
+    /// The draft becomes `text`. A draft with text outlives the composers that show it, so it is
+    /// still there when the user comes back to the conversation; an emptied one lets go.
+    void set(const QString &text);
 
 protected:
     QString build() override { return {}; }
+
+private:
+    state::KeepAliveLink m_keepAlive;
 };
 
 /// The conversation of each thread (none: the new chat).
