@@ -59,8 +59,8 @@ Item {
             required property real boxY
             required property real boxWidth
             required property real boxHeight
-            x: edit.x + boxX
-            y: edit.y + boxY
+            x: boxX
+            y: boxY
             width: boxWidth
             height: boxHeight
             visible: kind === "code"
@@ -104,12 +104,15 @@ Item {
             required property real boxY
             required property real boxWidth
             required property real boxHeight
-            x: edit.x + boxX
-            y: edit.y + boxY
+            x: boxX
+            y: boxY
             width: boxWidth
             height: boxHeight
             sourceComponent: kind === "code" ? codeHeader : imageView
 
+            // 6.4's qmllint counts every Component as a scope boundary and reports the delegate's
+            // and the view's ids used inside; the components are only built by this Loader.
+            // qmllint disable unqualified
             Component {
                 id: codeHeader
                 AnswerCodeBlock {
@@ -126,6 +129,7 @@ Item {
                     onNaturalSizeKnown: (w, h) => answerRenderer.setImageSize(overlay.key, w, h)
                 }
             }
+            // qmllint enable unqualified
         }
     }
 
