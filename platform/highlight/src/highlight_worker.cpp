@@ -68,8 +68,15 @@ void HighlightWorker::run(quint64 request, const QString &language, const QStrin
     }
     HighlightResult result = m_js->highlight(language, code);
     m_interrupter->end();
-    if (!cancelled->load())
+    if (!cancelled->load()) {
         report(request, result);
+        return;
+    }
+    // The cancellation may have interrupted the script while it compiled a grammar: highlight.js
+    // marks a grammar compiled before it is, so that language would fail from then on. A fresh
+    // engine (loaded by the next request) is the only state known to be whole.
+    m_js.reset();
+    m_warmed = 0;
 }
 
 void HighlightWorker::report(quint64 request, const HighlightResult &result)

@@ -43,11 +43,18 @@ Item {
 
     // The layout switches after the key event that changed the text is done: the field moves and
     // resizes, which must not happen under the key press.
+    // A timer rather than Qt.callLater, which crashes the 6.4 engine when the composer is gone
+    // by the time it runs.
     function relayout() {
-        Qt.callLater(root.takeTextLayout)
+        relayoutTimer.restart()
     }
     function takeTextLayout() {
         root.textLayout = inputBox.field.text.length > 0
+    }
+    Timer {
+        id: relayoutTimer
+        interval: 0
+        onTriggered: root.takeTextLayout()
     }
 
     objectName: "chatComposer"

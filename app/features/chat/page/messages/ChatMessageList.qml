@@ -125,10 +125,14 @@ Item {
             function settle() {
                 row.laidOut = true;
             }
-            Component.onCompleted: {
-                messageModel.noteRowBuilt(row.messageKey);
-                Qt.callLater(row.settle);
+            // A timer rather than Qt.callLater: it goes with the row, and a call queued for a row
+            // that is gone crashes the 6.4 engine.
+            Timer {
+                interval: 0
+                running: true
+                onTriggered: row.settle()
             }
+            Component.onCompleted: messageModel.noteRowBuilt(row.messageKey)
         }
         // qmllint enable unqualified
 
@@ -176,14 +180,14 @@ Item {
             const grew = root.previousCount >= 0 && count > root.previousCount;
             root.previousCount = count;
             if (grew)
-                Qt.callLater(root.jumpToNewest);
+                deferredJump.restart();
         }
         // The first history shown is the list's first build: it opens at the newest end as it
         // is, without scrolling there.
         function onLoadedChanged() {
             root.previousCount = messageModel.loaded ? messageModel.count : -1;
             if (messageModel.loaded)
-                Qt.callLater(root.updateAtNewest);
+                deferredUpdate.restart();
         }
     }
 
@@ -205,8 +209,21 @@ Item {
         onTapped: root.jumpToNewest()
     }
 
+    // Timers rather than Qt.callLater: they go with the list, and a call queued for a list that
+    // is gone (the route changed) crashes the 6.4 engine.
+    Timer {
+        id: deferredUpdate
+        interval: 0
+        onTriggered: root.updateAtNewest()
+    }
+    Timer {
+        id: deferredJump
+        interval: 0
+        onTriggered: root.jumpToNewest()
+    }
+
     Component.onCompleted: {
         root.previousCount = messageModel.loaded ? messageModel.count : -1;
-        Qt.callLater(root.updateAtNewest);
+        deferredUpdate.restart();
     }
 }

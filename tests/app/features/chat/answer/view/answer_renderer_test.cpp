@@ -12,6 +12,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickTextDocument>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -171,27 +172,30 @@ TEST(AnswerRenderer, FormulasAndHighlightingArriveLaterInTheirOwnBlock)
     const QTextBlock intro = document.firstBlock();
     const QTextBlock outro = document.lastBlock();
     EXPECT_TRUE(document.toPlainText().contains(QStringLiteral("\\pi r^2")));
+    // The keyword gets a colour of its own once the highlighting is in.
+    const auto coloured = [&document] {
+        QTextFrame *code = document.rootFrame()->childFrames().value(0);
+        if (!code)
+            return false;
+        for (QTextBlock block = document.findBlock(code->firstPosition());
+             block.isValid() && block.position() < code->lastPosition(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush))
+                    return true;
+        }
+        return false;
+    };
     QSignalSpy rendered(&host.renderer, &AnswerRenderer::rendered);
-    ASSERT_TRUE(test::waitUntil([&] { return rendered.count() >= 2; }, std::chrono::seconds(30)));
-    QList<int> firsts;
+    // The formula's picture may be re-rendered too, so two signals alone do not mean both arrived.
+    ASSERT_TRUE(test::waitUntil([&] { return rendered.count() >= 2 && coloured(); }, std::chrono::seconds(30)));
+    QSet<int> firsts;
     for (const QList<QVariant> &call : rendered)
-        firsts.append(call.at(0).toInt());
-    std::sort(firsts.begin(), firsts.end());
-    EXPECT_EQ(firsts, (QList<int>{1, 2}));
+        firsts.insert(call.at(0).toInt());
+    EXPECT_EQ(firsts, (QSet<int>{1, 2}));
     EXPECT_EQ(document.firstBlock(), intro);
     EXPECT_EQ(document.lastBlock(), outro);
     EXPECT_FALSE(document.toPlainText().contains(QStringLiteral("\\pi")));
     EXPECT_TRUE(document.toPlainText().contains(QChar::ObjectReplacementCharacter));
-    // The keyword got a colour of its own.
-    QTextFrame *code = document.rootFrame()->childFrames().value(0);
-    ASSERT_NE(code, nullptr);
-    bool coloured = false;
-    for (QTextBlock block = document.findBlock(code->firstPosition()); block.isValid() && block.position() < code->lastPosition();
-         block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            coloured |= it.fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush);
-    }
-    EXPECT_TRUE(coloured);
 }
 
 }  // namespace
