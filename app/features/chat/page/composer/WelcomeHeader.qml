@@ -21,7 +21,7 @@ Column {
     topPadding: 20
     bottomPadding: 24
 
-    WelcomeFocusRoom { id: room; focusRoomId: root.focusRoomId }
+    FocusRoomSummary { id: room; focusRoomId: root.focusRoomId }
 
     Item {
         id: badge

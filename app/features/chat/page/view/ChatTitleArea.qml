@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Dorvo.UiKit
 import Dorvo.Shell
 import Dorvo.Chat.Page.Threads
+import Dorvo.FocusRooms.Views
 import Dorvo.Chat.Page
 
 // What the conversation is about: the focus room's avatar and the thread's title, or "New chat"
@@ -21,7 +22,7 @@ RowLayout {
 
     spacing: 0
 
-    FocusRoomTitle {
+    FocusRoomSummary {
         id: room
         focusRoomId: area.focusRoomId
     }
