@@ -118,11 +118,67 @@ so losing 3 of 120 customers gives $c = 2.5\,\%$ [#2]. The interview suggests th
     return answers;
 }
 
+// The answer to a question that asks for details: long enough to take several seconds to stream,
+// so that a person (or a test) can stop it halfway.
+CannedAnswer makeDetailedAnswer()
+{
+    CannedAnswer detailed = makeAnswers()[0];
+    detailed.markdown = R"(## The release process in detail
+
+A release passes through five stages, and each one has an owner who signs it off in the **release checklist** [#1]. The stages are the same for every release, large or small; only the amount of testing changes with the size of the change.
+
+### 1. Planning
+
+The release manager opens the release ticket two weeks before the planned date. It lists the changes that are meant to go out, the customers who asked for them and the people who review them. Changes that are not merged by the freeze date move to the next release, however close they are to being done [#1].
+
+### 2. Freeze
+
+On the freeze date the release branch is cut from the main branch. From then on only fixes for problems found in testing go into it, each one reviewed by two people. New features wait for the next release, which keeps the branch calm while testing runs.
+
+### 3. Testing
+
+Testing takes three working days. The first day runs the automated suites on every supported platform; the second is for the manual checks of the installer, the upgrade from the last two versions and the migration of existing data; the third is kept free for fixes and a second run of everything that failed. A release with an open blocker does not leave this stage.
+
+| Check | Who | How long |
+|---|---|---|
+| Automated suites | CI | about 2 hours per platform |
+| Installer and upgrade | QA | one day |
+| Data migration | Engineering | half a day |
+| Accessibility | Design | two hours |
+
+### 4. Versioning and changelog
+
+The version number follows *semantic versioning* [#2]: a change that breaks existing integrations raises the major number, new features raise the minor number and fixes alone raise the patch number. The changelog is written for customers, not for developers: every entry says what changes for the person using the product, and links to the help page where there is one [#1].
+
+### 5. Tagging and announcement
+
+Once testing has signed off, the build is tagged and published:
+
+```bash
+git tag -a v2.4.0 -m "Release 2.4.0"
+git push origin v2.4.0
+```
+
+Product then sends the announcement to customers, support updates the help pages and the release ticket is closed. A week later the team meets for a short review: what went well, what took longer than planned, and what the checklist should say differently next time [#1] [#2].)";
+    return detailed;
+}
+
+bool asksForDetails(std::string_view question)
+{
+    std::string lower(question);
+    for (char &c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("in detail") != std::string::npos;
+}
+
 }  // namespace
 
 const CannedAnswer &answerFor(std::string_view question)
 {
     static const std::vector<CannedAnswer> answers = makeAnswers();
+    static const CannedAnswer detailed = makeDetailedAnswer();
+    if (asksForDetails(question))
+        return detailed;
     // FNV-1a: the same question picks the same answer on every run and machine.
     std::uint32_t hash = 2166136261u;
     for (const char c : question) {

@@ -113,7 +113,8 @@ struct CannedAnswer {
     Json toolCallOutput;
 };
 
-/// The canned answer for a question: the same question always gets the same answer.
+/// The canned answer for a question: the same question always gets the same answer; a question
+/// that asks for it "in detail" gets a long answer.
 const CannedAnswer &answerFor(std::string_view question);
 /// A thread's title made from its first question: its first eight words, at most 48 bytes.
 std::string titleFor(std::string_view question);

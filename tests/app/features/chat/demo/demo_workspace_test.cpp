@@ -364,6 +364,30 @@ TEST_F(DemoWorkspaceTest, TheSameQuestionGetsTheSameAnswerAndQuestionsGetDiffere
     EXPECT_GE(texts.size(), 2u);
 }
 
+// Long enough to be stopped halfway by hand: several seconds of chunks at the stand-in's pace.
+TEST_F(DemoWorkspaceTest, AQuestionAskingForDetailsGetsALongCitedAnswerInManyChunks)
+{
+    std::size_t longest = 0;
+    for (const char *question : {"a", "b", "c", "d", "e", "f", "g", "h"})
+        longest = std::max(longest, chat(ask(question)).content("TEXT_CHUNK").size());
+
+    for (const char *question : {"Explain the release process in detail", "How do we release? IN DETAIL please"}) {
+        SCOPED_TRACE(question);
+        const Answer answer = chat(ask(question));
+        ASSERT_EQ(answer.status, 200);
+        EXPECT_TRUE(answer.decodeFailures.empty());
+        const std::string text = answer.content("TEXT_CHUNK");
+        EXPECT_GT(text.size(), 2 * longest);
+        const auto types = answer.types();
+        EXPECT_GE(std::count(types.begin(), types.end(), "TEXT_CHUNK"), 100);
+        EXPECT_NE(text.find("[1]"), std::string::npos);
+        EXPECT_NE(text.find("[2]"), std::string::npos);
+        EXPECT_EQ(text.find("[#"), std::string::npos) << "every marker becomes a citation number";
+        ASSERT_TRUE(answer.sources());
+        EXPECT_EQ(answer.sources()->sources().size(), 2u);
+    }
+}
+
 class DemoWorkspaceWithExamplesTest : public DemoWorkspaceTest {
 protected:
     DemoWorkspaceWithExamplesTest() : DemoWorkspaceTest(true) {}
