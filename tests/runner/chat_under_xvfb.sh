@@ -1,133 +1,79 @@
 #!/usr/bin/env bash
 # Chats end to end on a virtual X display: the client against the stand-in servers (with their
 # in-memory chats) as an on-premise deployment, signed in through the browser step that
-# scripts/follow-sign-in takes, then a question typed into the composer and its answer streamed.
-# Screenshots of every step go into the given folder:
-#   01-login.png  02-chat-page.png  03-question.png  04-streaming.png  05-answered.png
-# Passes when the signed-in client, on the chat page where a signed-in user lands, has asked the
-# core API with a token the identity server issued and is still there two seconds later, and,
-# unless --until chat-page is given, when the chat page has loaded its thread list, the question
-# reached "/chat" and its answer was written to its end (the stand-in's "chat answered"), not
-# left by the client.
+# scripts/follow-sign-in takes, then driven through the mouse and the keyboard as a person would:
+#   chat-page  signed in, the chat page has asked the core API with a token the identity server
+#              issued, is still there two seconds later and has loaded its thread list;
+#   answered   a question typed into the composer and sent with Enter reached "/chat" and its
+#              answer was written to its end (the stand-in's "chat answered");
+#   stopped    a second question, one that asks for a long answer ("in detail"), is stopped with
+#              the stop button halfway: the client leaves the stream, the partial answer stays
+#              as it was, and the send button is back in place of the stop button;
+#   renamed    the open thread renamed through its row's menu ("Rename") and the rename sheet:
+#              the server gets the new title and the row shows it;
+#   deleted    the oldest thread deleted through its row's menu and the confirmation: the server
+#              deletes that thread and its row is gone.
+# Each step prints PASSED or FAILED (with both programs' output); --until <step> stops after it.
+# Screenshots of the window go into the given folder, named after the steps:
+#   01-login 02-chat-page 03-question 04-streaming 05-answered 06-stopping 07-stopped
+#   08-row-menu 09-rename-sheet 10-renamed 11-delete-confirmation 12-deleted
 #
-# Usage: chat_under_xvfb.sh [--until chat-page] <dorvo> <dorvo-standin> <screenshot-folder>
-# The composer takes the keyboard focus when the chat page opens; DORVO_E2E_COMPOSER="x y" (window
-# pixels) clicks there first, should it not.
+# Usage: chat_under_xvfb.sh [--until <step>] <dorvo> <dorvo-standin> <screenshot-folder>
+# The composer takes the keyboard focus when the chat page opens. The window keeps its first
+# size (1280x800), for which the places of the thread rows below are measured.
 set -euo pipefail
 
-until_step=answered
+steps=(chat-page answered stopped renamed deleted)
+until_step=deleted
 if [ "${1:-}" = "--until" ]; then
   until_step="$2"
   shift 2
 fi
-case "$until_step" in chat-page | answered) ;; *) echo "unknown step $until_step" >&2; exit 2 ;; esac
+case " ${steps[*]} " in *" $until_step "*) ;; *) echo "unknown step $until_step" >&2; exit 2 ;; esac
 
-if [ -z "${DORVO_INSIDE_XVFB:-}" ]; then
-  runtime_dir="$(mktemp -d)"
-  chmod 700 "$runtime_dir"
-  trap 'rm -rf "$runtime_dir"' EXIT
-  status=0
-  DORVO_INSIDE_XVFB=1 XDG_RUNTIME_DIR="$runtime_dir" \
-    xvfb-run -a -s "-screen 0 1600x1000x24" "$0" --until "$until_step" "$@" || status=$?
-  exit "$status"
-fi
+source "$(dirname "$0")/xvfb_session.sh"
+run_inside_xvfb "$0" --until "$until_step" "$@"
 
-client="$1"
-standin="$2"
-shots="$3"
-repo="$(cd "$(dirname "$0")/../.." && pwd)"
-
-home="$XDG_RUNTIME_DIR/home"
-mkdir -p "$home/config" "$home/data" "$shots"
-rm -f "$shots"/0[1-5]-*.png "$shots"/failed.png
-export XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data"
-export QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software
-# No session bus, so no keyring (whose first use asks for a password on a desktop): the client
-# keeps the session in memory. Without an address libdbus would start a bus of its own.
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/no-session-bus"
-
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-}
-trap cleanup EXIT
-
-shot() { import -window root "$shots/$1.png" 2>/dev/null || true; }
-
-fail() {
-  echo "FAILED: $*"
-  echo "--- stand-in"; cat "$home/standin.out" || true
-  echo "--- client"; cat "$home/client.log" || true
-  shot failed
-  exit 1
+session_start "$1" "$2" "$3"
+rm -f "$shots"/[01][0-9]-*.png "$shots"/failed.png
+done_with() {
+  pass "$1"
+  if [ "$until_step" = "$1" ]; then
+    echo "screenshots in $shots"
+    grep -E '^(identity|api|chat) ' "$home/standin.out"
+    exit 0
+  fi
 }
 
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-  local tenths="$1"
-  shift
-  for _ in $(seq 1 "$tenths"); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-logged() { grep -qE "$1" "$home/standin.out"; }
+# The window at 1280x800: where the stop button is found and the thread rows are.
+composer_area=1280x220+0+580
+primary='#6486F7'
+row_x=160
+first_row_y=320
+row_pitch=38
+row_area() { echo "170x30+60+$((first_row_y - 15 + ($1 - 1) * row_pitch))"; }
 
-"$standin" --auto-approve --log-requests > "$home/standin.out" 2>&1 &
-pids+=($!)
-wait_for 100 grep -qx ready "$home/standin.out" || fail "the stand-in servers did not start"
-value() { sed -n "s/^$1=//p" "$home/standin.out" | head -n 1; }
-"$repo/scripts/set-preferences" "$XDG_CONFIG_HOME/dorvo/preferences.ini" \
-  "apiBaseUrl=$(value api_base_url)" "authClientId=$(value client_id)" "authIssuer=$(value issuer)"
-
-DORVO_BROWSER="$repo/scripts/follow-sign-in" DORVO_CLIENT="$client" "$client" > "$home/client.log" 2>&1 &
-pids+=($!)
-window="$(timeout 20 xdotool search --sync --onlyvisible --name '^dorvo AI$' | head -n 1)" ||
-  fail "no client window"
-[ -n "$window" ] || fail "no client window"
-
-# Sign in: the login screen's first control in the focus chain is "Continue".
-sleep 1
 shot 01-login
-xdotool windowfocus --sync "$window" || true
-xdotool key --window "$window" Tab
-xdotool key --window "$window" space
-wait_for 300 logged '^identity POST .*/token$' || fail "no tokens issued within 30 seconds"
-
-wait_for 300 logged '^api GET /users/me bearer=valid$' || fail "the signed-in client did not ask the core API"
+session_sign_in
 sleep 2
-kill -0 "${pids[1]}" 2>/dev/null || fail "the client ended"
+kill -0 "$client_pid" 2>/dev/null || fail "the client ended"
 # A second sign-in would mean the client went back to the login page.
-[ "$(grep -c '^identity GET /authorize$' "$home/standin.out")" -eq 1 ] || fail "the client signed in again"
+[ "$(logged_count '^identity GET /authorize$')" -eq 1 ] || fail "the client signed in again"
 # Only the pictures and file links of /demo/ go without a token.
 if grep -E ' bearer=(invalid|none)$' "$home/standin.out" | grep -qv '^api GET /demo/'; then
   fail "a request carried no token or one the server did not issue"
 fi
-shot 02-chat-page
-echo "signed in on the chat page; screenshots in $shots"
-if [ "$until_step" = chat-page ]; then
-  grep -E '^(identity|api|chat) ' "$home/standin.out"
-  exit 0
-fi
-
 # The chat page's side panel lists the threads, the stand-in's earlier chats among them.
 wait_for 100 logged '^api GET /chat/threads bearer=valid$' || fail "the chat page did not load its thread list"
+shot 02-chat-page
+done_with chat-page
 
-# Ask: type into the composer and send with Enter, as a person would (through the X server's
-# test extension, to the window with the focus).
+# Ask: type into the composer and send with Enter.
 xdotool windowfocus --sync "$window" || true
-if [ -n "${DORVO_E2E_COMPOSER:-}" ]; then
-  read -r composer_x composer_y <<< "$DORVO_E2E_COMPOSER"
-  xdotool mousemove --window "$window" "$composer_x" "$composer_y" click 1
-  sleep 0.5
-fi
 xdotool type --delay 20 "Which steps does a release need?"
 sleep 0.5
 shot 03-question
 xdotool key Return
-
 wait_for 100 logged '^api POST /chat bearer=valid$' || fail "the question did not reach /chat"
 sleep 1.5
 shot 04-streaming
@@ -135,5 +81,84 @@ wait_for 300 logged '^chat (answered|left by the client)$' || fail "the answer d
 logged '^chat answered$' || fail "the client left the answer before its end"
 sleep 1.5
 shot 05-answered
-echo "answered; screenshots in $shots"
-grep -E '^(identity|api|chat) ' "$home/standin.out"
+done_with answered
+
+# Stop a long answer once its text has been streaming for a while. The stand-in sends a chunk of
+# a few words every 30 ms after about a second of tool call and web search.
+ask "Explain the release process in detail"
+asked_twice() { test "$(logged_count '^api POST /chat bearer=valid$')" -eq 2; }
+wait_for 100 asked_twice || fail "the second question did not reach /chat"
+sleep 2
+shot 06-stopping
+stop="$(find_colour "$shots/06-stopping.png" "$primary" "$composer_area")"
+[ -n "$stop" ] || fail "no stop button while the answer streams"
+read -r stop_x stop_y <<< "$stop"
+[ "$(pixel "$shots/06-stopping.png" "$stop_x" "$stop_y")" = "#FFFFFF" ] || fail "the button at $stop is not the stop button"
+click_at "$stop_x" "$stop_y"
+park_pointer
+ended() { test "$(logged_count '^chat (answered|left by the client)$')" -eq 2; }
+wait_for 100 ended || fail "the second answer did not end within 10 seconds of the stop"
+[ "$(logged_count '^chat left by the client$')" -eq 1 ] || fail "the client did not leave the stream when stopped"
+[ "$(logged_count '^chat answered$')" -eq 1 ] || fail "the second answer ran to its end"
+sleep 0.5
+shot 07-stopped
+sleep 2
+shot 07-stopped-later
+messages="1000x480+300+90"
+same_region "$shots/07-stopped.png" "$shots/07-stopped-later.png" "$messages" ||
+  fail "the conversation changed after the stop (the stream went on, or the partial answer went)"
+same_region "$shots/05-answered.png" "$shots/07-stopped.png" "$messages" &&
+  fail "the stopped answer shows nothing of the second question"
+button="$(pixel "$shots/07-stopped.png" "$stop_x" "$stop_y")"
+[ "$button" != "$primary" ] && [ "$button" != "#FFFFFF" ] ||
+  fail "the stop button stayed after the stop (its place shows $button)"
+rm -f "$shots/07-stopped-later.png"
+done_with stopped
+
+# Rename the open thread, the list's first row, through the menu its right click opens.
+thread_path() { printf '/chat/threads/6c1d9e40-0000-4000-8000-%012d' "$1"; }
+# The stand-in numbers threads in the order it made them: its two earlier chats, then this run's.
+open_thread="$(thread_path 3)"
+oldest_thread="$(thread_path 1)"
+shot 08-before-rename
+right_click_at "$row_x" "$first_row_y"
+sleep 1
+shot 08-row-menu
+# The menu opens at the pointer: "Rename" first, "Delete" below it.
+click_at $((row_x + 40)) $((first_row_y + 18))
+sleep 1
+shot 09-rename-sheet
+# The sheet stands in the middle of the window: its title field, and "Save changes" at the end of
+# its buttons.
+click_at 640 416
+xdotool key ctrl+a
+xdotool type --delay 20 "Release steps, the short list"
+sleep 0.3
+click_at 841 496
+renamed() { logged "^api PUT $open_thread/title bearer=valid\$"; }
+wait_for 100 renamed || fail "the rename did not reach the server as the open thread's new title"
+park_pointer
+sleep 1.5
+shot 10-renamed
+same_region "$shots/08-before-rename.png" "$shots/10-renamed.png" "$(row_area 1)" &&
+  fail "the first row still shows the old title"
+is_blank "$shots/10-renamed.png" "$(row_area 1)" && fail "the first row shows no title"
+done_with renamed
+
+# Delete the oldest thread, the list's third row, through its menu and the confirmation.
+right_click_at "$row_x" $((first_row_y + 2 * row_pitch))
+sleep 1
+click_at $((row_x + 40)) $((first_row_y + 2 * row_pitch + 52))
+sleep 1
+shot 11-delete-confirmation
+# The confirmation stands in the middle of the window; "Delete" is its last button.
+click_at 796 484
+deleted() { logged "^api DELETE $oldest_thread bearer=valid\$"; }
+wait_for 100 deleted || fail "the delete did not reach the server for the oldest thread"
+park_pointer
+sleep 1.5
+shot 12-deleted
+is_blank "$shots/12-deleted.png" "$(row_area 3)" || fail "the third row still shows a thread"
+is_blank "$shots/12-deleted.png" "$(row_area 2)" && fail "the second row went as well"
+[ "$(logged_count '^api DELETE ')" -eq 1 ] || fail "more than one thread was deleted"
+done_with deleted
