@@ -122,8 +122,20 @@ Rectangle {
                 texts: root.texts
             }
         }
-        VerticalDivider {
+        // The kit's divider takes the outline colour, which is the input fill itself in the dark
+        // theme: inside the box the line needs a colour of its own to be seen.
+        Item {
+            objectName: "composerDivider"
             Layout.alignment: Qt.AlignVCenter
+            implicitWidth: 24
+            implicitHeight: 20
+            Rectangle {
+                objectName: "composerDividerLine"
+                anchors.centerIn: parent
+                width: 2
+                height: 20
+                color: Theme.colors.disabledBackground
+            }
         }
         Item {
             objectName: "composerSourceSlot"

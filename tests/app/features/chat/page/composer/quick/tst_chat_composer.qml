@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Dorvo.UiKit
 import Dorvo.Chat.Page.Composer
 import Dorvo.Test.Composer
 
@@ -229,6 +230,33 @@ Item {
             compare(box.width, data.boxWidth)
             const left = box.mapToItem(composer, 0, 0).x
             compare(left, (data.width - data.boxWidth) / 2)
+        }
+
+        // The line between the toggles and the source button must be seen on the box's fill.
+        function test_dividerStandsOutFromTheInputFill_data() {
+            return [{ tag: "light", mode: "light" }, { tag: "dark", mode: "dark" }]
+        }
+
+        function test_dividerStandsOutFromTheInputFill(data) {
+            const before = Theme.mode
+            Theme.mode = data.mode
+            try {
+                compare(Theme.dark, data.mode === "dark")
+                // The colours cross-fade into the new theme.
+                wait(Theme.changeDurationMs + 100)
+                for (const windowWidth of [1200, 500]) {
+                    const composer = make({ windowWidth: windowWidth })
+                    const box = findByName(composer, "composerInputBox")
+                    const line = findByName(composer, "composerDividerLine")
+                    verify(line.visible && line.width > 0 && line.height > 0)
+                    const luminance = c => 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b
+                    const difference = Math.abs(luminance(line.color) - luminance(box.color))
+                    verify(difference > 0.03, windowWidth + ": " + line.color + " on " + box.color)
+                }
+            } finally {
+                Theme.mode = before
+                wait(Theme.changeDurationMs + 100)
+            }
         }
 
         function test_fieldGrowsThenScrolls() {
