@@ -45,8 +45,9 @@ done_with() {
   fi
 }
 
-# The window at 1280x800: where the stop button is found and the thread rows are.
-composer_area=1280x220+0+580
+# The window at 1280x800: the band of the composer's buttons, where the stop button is looked for
+# (the answer's avatar above it has the same colour), and where the thread rows are.
+composer_area=1280x60+0+688
 primary='#6486F7'
 row_x=160
 first_row_y=320
@@ -83,17 +84,26 @@ sleep 1.5
 shot 05-answered
 done_with answered
 
-# Stop a long answer once its text has been streaming for a while. The stand-in sends a chunk of
-# a few words every 30 ms after about a second of tool call and web search.
+# Stop a long answer once its text has been streaming for a while. The stand-in sends it a word at
+# a time, a chunk every 30 ms after about a second of tool call and web search, so the answer
+# takes more than ten seconds: the stop button is looked for as soon as the question is sent, and
+# pressed a second and a half after it shows.
 ask "Explain the release process in detail"
 asked_twice() { test "$(logged_count '^api POST /chat bearer=valid$')" -eq 2; }
 wait_for 100 asked_twice || fail "the second question did not reach /chat"
-sleep 2
-shot 06-stopping
-stop="$(find_colour "$shots/06-stopping.png" "$primary" "$composer_area")"
-[ -n "$stop" ] || fail "no stop button while the answer streams"
+# The stop button: a round button of the primary colour with a filled white square in its middle
+# (the send button's outlined arrow leaves most of that square coloured).
+stop_shown() {
+  shot 06-stopping
+  stop="$(find_colour "$shots/06-stopping.png" "$primary" "$composer_area")"
+  [ -n "$stop" ] || return 1
+  local x="${stop% *}" y="${stop#* }"
+  is_blank "$shots/06-stopping.png" "9x9+$((x - 4))+$((y - 4))" &&
+    [ "$(pixel "$shots/06-stopping.png" "$x" "$y")" = "#FFFFFF" ]
+}
+wait_for 50 stop_shown || fail "no stop button while the answer streams"
 read -r stop_x stop_y <<< "$stop"
-[ "$(pixel "$shots/06-stopping.png" "$stop_x" "$stop_y")" = "#FFFFFF" ] || fail "the button at $stop is not the stop button"
+sleep 1.5
 click_at "$stop_x" "$stop_y"
 park_pointer
 ended() { test "$(logged_count '^chat (answered|left by the client)$')" -eq 2; }

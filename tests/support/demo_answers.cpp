@@ -1,5 +1,6 @@
 #include "demo_workspace_parts.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace dorvo::test::demo {
@@ -118,8 +119,8 @@ so losing 3 of 120 customers gives $c = 2.5\,\%$ [#2]. The interview suggests th
     return answers;
 }
 
-// The answer to a question that asks for details: long enough to take several seconds to stream,
-// so that a person (or a test) can stop it halfway.
+// The answer to a question that asks for details: streamed a word at a time, it takes more than
+// ten seconds, so that a person (or a test) can stop it halfway.
 CannedAnswer makeDetailedAnswer()
 {
     CannedAnswer detailed = makeAnswers()[0];
@@ -160,6 +161,7 @@ git push origin v2.4.0
 ```
 
 Product then sends the announcement to customers, support updates the help pages and the release ticket is closed. A week later the team meets for a short review: what went well, what took longer than planned, and what the checklist should say differently next time [#1] [#2].)";
+    detailed.wordsPerChunk = 1;
     return detailed;
 }
 
@@ -226,9 +228,9 @@ std::string titleFor(std::string_view question)
     return title;
 }
 
-std::vector<std::string> textChunks(const std::string &text)
+std::vector<std::string> textChunks(const std::string &text, int wordsPerChunk)
 {
-    constexpr int kWordsPerChunk = 3;
+    const int kWordsPerChunk = std::max(1, wordsPerChunk);
     std::vector<std::string> chunks;
     std::string current;
     int words = 0;

@@ -36,6 +36,7 @@ struct Exchange {
     Json webFinished;
     Json sources;
     std::string answer;
+    int wordsPerChunk = 3;
 };
 
 Json message(const char *role, const std::string &content, Json metadata, const std::string &when)
@@ -198,6 +199,7 @@ Exchange ChatStore::record(StoredThread &thread, const std::string &question, co
                                   {"citationIndex", fileNumber},
                                   {"type", "FILE_RESOURCE"}},
                              Json{{"website", websites.front()}, {"citationIndex", webNumber}, {"type", "WEBSITE"}}});
+    e.wordsPerChunk = canned.wordsPerChunk;
     e.answer = replaceAll(replaceAll(canned.markdown, "[#1]", "[" + std::to_string(fileNumber) + "]"), "[#2]",
                           "[" + std::to_string(webNumber) + "]");
 
@@ -274,7 +276,7 @@ ChatScript ChatStore::chat(const CoreApiRequest &request)
     work(12);
     send(e.webFinished);
     send(Json{{"type", "SOURCES"}, {"sources", e.sources}});
-    for (const auto &chunk : textChunks(e.answer))
+    for (const auto &chunk : textChunks(e.answer, e.wordsPerChunk))
         send(Json{{"type", "TEXT_CHUNK"}, {"content", chunk}});
     send(Json{{"type", "END"}, {"content", ""}});
     return script;

@@ -111,6 +111,7 @@ struct CannedAnswer {
     std::string toolCallName;
     Json toolCallInput;
     Json toolCallOutput;
+    int wordsPerChunk = 3;  ///< how many words each streamed text chunk carries
 };
 
 /// The canned answer for a question: the same question always gets the same answer; a question
@@ -118,7 +119,7 @@ struct CannedAnswer {
 const CannedAnswer &answerFor(std::string_view question);
 /// A thread's title made from its first question: its first eight words, at most 48 bytes.
 std::string titleFor(std::string_view question);
-/// `text` cut at spaces into pieces of a few words each; joined again they give `text`.
-std::vector<std::string> textChunks(const std::string &text);
+/// `text` cut at spaces into pieces of `wordsPerChunk` words each; joined again they give `text`.
+std::vector<std::string> textChunks(const std::string &text, int wordsPerChunk = 3);
 
 }  // namespace dorvo::test::demo

@@ -364,7 +364,7 @@ TEST_F(DemoWorkspaceTest, TheSameQuestionGetsTheSameAnswerAndQuestionsGetDiffere
     EXPECT_GE(texts.size(), 2u);
 }
 
-// Long enough to be stopped halfway by hand: several seconds of chunks at the stand-in's pace.
+// Long enough to be stopped halfway by hand.
 TEST_F(DemoWorkspaceTest, AQuestionAskingForDetailsGetsALongCitedAnswerInManyChunks)
 {
     std::size_t longest = 0;
@@ -379,7 +379,8 @@ TEST_F(DemoWorkspaceTest, AQuestionAskingForDetailsGetsALongCitedAnswerInManyChu
         const std::string text = answer.content("TEXT_CHUNK");
         EXPECT_GT(text.size(), 2 * longest);
         const auto types = answer.types();
-        EXPECT_GE(std::count(types.begin(), types.end(), "TEXT_CHUNK"), 100);
+        // At the stand-in's pace of 30 ms a chunk: more than ten seconds of text.
+        EXPECT_GT(std::count(types.begin(), types.end(), "TEXT_CHUNK") * 30, 10000);
         EXPECT_NE(text.find("[1]"), std::string::npos);
         EXPECT_NE(text.find("[2]"), std::string::npos);
         EXPECT_EQ(text.find("[#"), std::string::npos) << "every marker becomes a citation number";
