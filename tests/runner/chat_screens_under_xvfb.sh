@@ -55,7 +55,7 @@ if [ -n "$panel_close_at" ]; then
   read -r x y <<< "$panel_close_at"
   click_at "$x" "$y"
 else
-  xdotool key Escape
+  xdo key Escape
 fi
 sleep 0.5
 
@@ -63,7 +63,7 @@ read -r x y <<< "$source_button_at"
 click_at "$x" "$y"
 sleep 1
 shot "$(name source-menu)"
-xdotool key Escape
+xdo key Escape
 sleep 0.5
 
 read -r x y <<< "$header_more_at"
@@ -74,7 +74,7 @@ click_at "$x" "$y"
 sleep 1
 park_pointer
 shot "$(name rename-sheet)"
-xdotool key Escape
+xdo key Escape
 sleep 0.5
 
 # A click that missed its control leaves the window as it was: every state must look different

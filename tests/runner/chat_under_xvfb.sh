@@ -70,11 +70,11 @@ shot 02-chat-page
 done_with chat-page
 
 # Ask: type into the composer and send with Enter.
-xdotool windowfocus --sync "$window" || true
-xdotool type --delay 20 "Which steps does a release need?"
+xdo windowfocus --sync "$window" || true
+xdo type --delay 20 "Which steps does a release need?"
 sleep 0.5
 shot 03-question
-xdotool key Return
+xdo key Return
 wait_for 100 logged '^api POST /chat bearer=valid$' || fail "the question did not reach /chat"
 sleep 1.5
 shot 04-streaming
@@ -141,8 +141,8 @@ shot 09-rename-sheet
 # The sheet stands in the middle of the window: its title field, and "Save changes" at the end of
 # its buttons.
 click_at 640 416
-xdotool key ctrl+a
-xdotool type --delay 20 "Release steps, the short list"
+xdo key ctrl+a
+xdo type --delay 20 "Release steps, the short list"
 sleep 0.3
 click_at 841 496
 renamed() { logged "^api PUT $open_thread/title bearer=valid\$"; }

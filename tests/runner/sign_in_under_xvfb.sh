@@ -71,7 +71,7 @@ window="$(timeout 20 xdotool search --sync --onlyvisible --name '^dorvo AI$' | h
 
 # The login screen's first control in the focus chain is "Continue".
 sleep 1
-xdotool windowfocus --sync "$window" || true
+timeout 15 xdotool windowfocus --sync "$window" || true
 xdotool key --window "$window" Tab
 xdotool key --window "$window" space
 

@@ -46,7 +46,7 @@ logged() { grep -qE "$1" "$home/standin.out"; }
 logged_count() { grep -cE "$1" "$home/standin.out" || true; }
 
 # The window as a picture: $1 names it inside the screenshot folder (without ".png").
-shot() { import -window "$window" "$shots/$1.png" 2>/dev/null || true; }
+shot() { timeout 15 import -window "$window" "$shots/$1.png" 2>/dev/null || true; }
 
 fail() {
   echo "FAILED: $*"
@@ -57,11 +57,19 @@ fail() {
 }
 pass() { echo "PASSED: $*"; }
 
+# xdotool, given a time limit: some of its waits ("--sync") never end when no window manager
+# answers.
+xdo() {
+  local status=0
+  timeout 15 xdotool "$@" || status=$?
+  [ "$status" = 0 ] || echo "xdotool $* ended with $status" >&2
+  return "$status"
+}
 # Pointer actions at window coordinates.
-click_at() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
-right_click_at() { xdotool mousemove --window "$window" "$1" "$2" click 3; }
+click_at() { xdo mousemove --window "$window" "$1" "$2" click 1; }
+right_click_at() { xdo mousemove --window "$window" "$1" "$2" click 3; }
 # Moves the pointer out of the way, so that no hover state shows in a picture.
-park_pointer() { xdotool mousemove --window "$window" 2 300; }
+park_pointer() { xdo mousemove --window "$window" 2 300; }
 
 # The colour of one pixel of a picture, as "#RRGGBB".
 pixel() { convert "$1" -crop "1x1+$2+$3" +repage txt:- | awk 'NR == 2 { print $3 }'; }
@@ -123,9 +131,9 @@ session_start() {
 
 # Resizes the window to $1 x $2 and waits until it has that size.
 session_resize() {
-  xdotool windowsize --sync "$window" "$1" "$2" || true
+  xdo windowsize --sync "$window" "$1" "$2" || true
   local geometry
-  geometry() { xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p'; }
+  geometry() { xdo getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p'; }
   wait_for 50 test "$(geometry)" = "$1x$2" || fail "the window did not take the size $1x$2 ($(geometry))"
   sleep 0.5
 }
@@ -134,9 +142,9 @@ session_resize() {
 # signed-in client has asked the core API with a token the identity server issued.
 session_sign_in() {
   sleep 1
-  xdotool windowfocus --sync "$window" || true
-  xdotool key --window "$window" Tab
-  xdotool key --window "$window" space
+  xdo windowfocus --sync "$window" || true
+  xdo key --window "$window" Tab
+  xdo key --window "$window" space
   wait_for 300 logged '^identity POST .*/token$' || fail "no tokens issued within 30 seconds"
   wait_for 300 logged '^api GET /users/me bearer=valid$' || fail "the signed-in client did not ask the core API"
 }
@@ -144,8 +152,8 @@ session_sign_in() {
 # Types $1 into the window with the keyboard focus, as a person would, and sends it with Enter
 # once $2 (default 0.5) seconds have passed.
 ask() {
-  xdotool windowfocus --sync "$window" || true
-  xdotool type --delay 20 "$1"
+  xdo windowfocus --sync "$window" || true
+  xdo type --delay 20 "$1"
   sleep "${2:-0.5}"
-  xdotool key Return
+  xdo key Return
 }
