@@ -21,7 +21,8 @@ namespace {
 const char *const kUsage =
     "Usage: dorvo-standin [--auto-approve] [--port-file PATH]\n"
     "Serves a local identity server and core API with demo data on 127.0.0.1: chats are kept\n"
-    "in memory until the program ends, with streamed answers that cite a file and a website.\n"
+    "in memory until the program ends, with streamed answers that cite a file and a website;\n"
+    "a question that asks \"in detail\" gets a long answer, streamed a word at a time.\n"
     "  --auto-approve     GET /authorize answers with the redirect at once (no sign-in page)\n"
     "  --port-file PATH   also write the lines printed on stdout to PATH once ready\n"
     "  --log-requests     after \"ready\", print one line per request received:\n"
