@@ -138,9 +138,9 @@ shot 08-row-menu
 click_at $((row_x + 40)) $((first_row_y + 18))
 sleep 1
 shot 09-rename-sheet
-# The sheet stands in the middle of the window: its title field, and "Save changes" at the end of
-# its buttons.
-click_at 640 416
+# The sheet's title field has the keyboard focus when it opens: the typing replaces the title
+# without a click. The sheet stands in the middle of the window, "Save changes" at the end of its
+# buttons.
 xdo key ctrl+a
 xdo type --delay 20 "Release steps, the short list"
 sleep 0.3

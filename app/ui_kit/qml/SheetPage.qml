@@ -85,14 +85,21 @@ FocusScope {
         clip: true
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
-        ColumnLayout {
-            id: bodyColumn
+        // A scope of its own: a field of the body that asks for the focus gets it inside the body,
+        // rather than competing with the body for the page's focus (and losing).
+        FocusScope {
             x: page.effectivePadding.left
             y: page.effectivePadding.top
             width: flick.width - page.effectivePadding.left - page.effectivePadding.right
-            spacing: 0
+            height: bodyColumn.implicitHeight
             focus: page.bodyTakesFocus
             Keys.onPressed: event => page.bodyKeyPressed(event)
+
+            ColumnLayout {
+                id: bodyColumn
+                width: parent.width
+                spacing: 0
+            }
         }
     }
 

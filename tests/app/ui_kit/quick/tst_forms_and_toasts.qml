@@ -29,7 +29,10 @@ Item {
                     return
                 return new Promise(resolve => host.pendingResolve = resolve)
             }
-            FormTextField { objectName: "emailField"; Layout.fillWidth: true; label: "E-mail"; control: page.form.control("email") }
+            FormTextField {
+                objectName: "emailField"; Layout.fillWidth: true; label: "E-mail"
+                control: page.form.control("email"); autofocus: page.autofocus
+            }
         }
     }
 
@@ -68,6 +71,23 @@ Item {
             tryCompare(page.submitState, "submitting", false)
             keyClick(Qt.Key_Return)
             compare(host.submits, 2)
+        }
+
+        // A page that gives its body the focus hands it on to the field that asks for it, so
+        // typing goes into the field at once; without autofocus nothing in the body takes keys.
+        function test_autofocusPutsTheKeysIntoTheField_data() {
+            return [{ tag: "autofocus", autofocus: true, typed: "ab" },
+                    { tag: "no autofocus", autofocus: false, typed: "" }]
+        }
+        function test_autofocusPutsTheKeysIntoTheField(data) {
+            Modals.showModalSheet(host, [{ component: formPage, properties: { autofocus: data.autofocus } }])
+            tryCompare(sheet(), "opened", true)
+            const page = sheet().currentPage
+            const field = findChild(page, "emailField")
+            waitForItemPolished(page)
+            compare(field.input.activeFocus, data.autofocus)
+            keyClick("a"); keyClick("b")
+            compare(page.form.control("email").value, data.typed)
         }
 
         function test_invalidSubmitShowsMessages() {
