@@ -86,14 +86,20 @@ FocusScope {
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         // A scope of its own: a field of the body that asks for the focus gets it inside the body,
-        // rather than competing with the body for the page's focus (and losing).
+        // rather than competing with the body for the page's focus (and losing). Without such a
+        // field the scope holds the focus itself; its keys then reach the page only when the body
+        // is meant to take them.
         FocusScope {
+            id: bodyScope
             x: page.effectivePadding.left
             y: page.effectivePadding.top
             width: flick.width - page.effectivePadding.left - page.effectivePadding.right
             height: bodyColumn.implicitHeight
-            focus: page.bodyTakesFocus
-            Keys.onPressed: event => page.bodyKeyPressed(event)
+            focus: true
+            Keys.onPressed: event => {
+                if (page.bodyTakesFocus || bodyScope.Window.activeFocusItem !== bodyScope)
+                    page.bodyKeyPressed(event)
+            }
 
             ColumnLayout {
                 id: bodyColumn
