@@ -423,11 +423,20 @@ int leaveSpan(MD_SPANTYPE type, void *, void *userdata)
     }
     switch (type) {
     case MD_SPAN_CODE:
+        if (state.collect != Collect::CodeSpan)
+            return 0;
         state.collect = Collect::None;
         state.push({Event::Type::Text, std::uint8_t(TextKind::Code), 0, std::exchange(state.collected, QString()), {}});
         return 0;
     case MD_SPAN_LATEXMATH:
     case MD_SPAN_LATEXMATH_DISPLAY:
+        if (state.collect != Collect::Formula) {
+            // md4c 0.4.8 ends a formula whose start an autolink swallowed ("ftp://a$b $c$"):
+            // the closing delimiter stays text, as written.
+            if (state.collect == Collect::None)
+                state.pending += QLatin1String(type == MD_SPAN_LATEXMATH_DISPLAY ? "$$" : "$");
+            return 0;
+        }
         state.leaveFormula(type == MD_SPAN_LATEXMATH_DISPLAY);
         return 0;
     default:
