@@ -99,6 +99,9 @@ AnswerDocument::AnswerDocument(QTextDocument *document, AnswerBuilders builders,
 {
     // The document is re-written while the answer streams; nobody undoes that.
     m_document->setUndoRedoEnabled(false);
+    // Bullet lists indent by the document's indent width per level (Qt's default is 40 px):
+    // nested bullets then line up with the numbered items' hanging indent.
+    m_document->setIndentWidth(m_style.listIndent);
     m_frame.setSingleShot(true);
     m_frame.setInterval(16);
     connect(&m_frame, &QTimer::timeout, this, &AnswerDocument::flush);

@@ -7,6 +7,8 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <algorithm>
+
 namespace dorvo::markdown {
 
 namespace {
@@ -205,6 +207,17 @@ private:
         m_cursor.setBlockCharFormat(QTextCharFormat());
     }
 
+    // Whether the cursor's block comes right after a table. (Qt files a table into the
+    // document's frame tree only when the edit ends, so the frame lookups do not know it yet;
+    // the table object does know where it ends.)
+    bool followsTable() const
+    {
+        const int start = m_cursor.block().position();
+        const auto tables = m_cursor.document()->findChildren<QTextTable *>(Qt::FindDirectChildrenOnly);
+        return std::any_of(tables.begin(), tables.end(),
+                           [start](const QTextTable *table) { return table->lastPosition() + 1 == start; });
+    }
+
     // Items of a tight list stand close together; the list as a whole keeps a paragraph's space.
     void spaceBelowList()
     {
@@ -263,6 +276,11 @@ private:
         }
         case BlockKind::ThematicBreak: {
             endLeaf();
+            // Qt lays the empty block right after a table out beside the table's last row, and a
+            // rule drawn there starts at the table's right edge: the rule gets a block of its own
+            // below that one.
+            if (m_fresh && followsTable())
+                m_fresh = false;
             QTextBlockFormat blockFormat;
             blockFormat.setLeftMargin(indent());
             blockFormat.setBottomMargin(m_style.blockSpacing);

@@ -27,6 +27,8 @@ struct ParseState {
     std::vector<TopBlock> blocks;
     int depth = 0;
     int linkDepth = 0;
+    // Emphasis, strong, strike-through and link spans entered and not yet left.
+    std::vector<SpanKind> openSpans;
     QString pending;
 
     Collect collect = Collect::None;
@@ -53,6 +55,36 @@ struct ParseState {
     std::size_t lineStart = 0;
 
     TopBlock &current() { return blocks.back(); }
+
+    // md4c 0.4.8 can leave a span open at the end of its block (an autolink that runs into a
+    // table cell's "|"): spans end with their block, so the events stay balanced and a link
+    // never reaches into later blocks. A span's late end is then ignored.
+    void closeOpenSpans()
+    {
+        while (!openSpans.empty()) {
+            push({Event::Type::LeaveSpan, std::uint8_t(openSpans.back()), 0, {}, {}});
+            openSpans.pop_back();
+        }
+        linkDepth = 0;
+    }
+
+    void enterSpan(SpanKind kind, QString url = {})
+    {
+        if (kind == SpanKind::Link)
+            ++linkDepth;
+        openSpans.push_back(kind);
+        push({Event::Type::EnterSpan, std::uint8_t(kind), 0, std::move(url), {}});
+    }
+
+    void leaveSpan(SpanKind kind)
+    {
+        if (openSpans.empty() || openSpans.back() != kind)
+            return;
+        openSpans.pop_back();
+        if (kind == SpanKind::Link)
+            --linkDepth;
+        push({Event::Type::LeaveSpan, std::uint8_t(kind), 0, {}, {}});
+    }
 
     void push(Event event)
     {
@@ -264,6 +296,7 @@ int enterBlock(MD_BLOCKTYPE type, void *detail, void *userdata)
 {
     auto &state = *static_cast<ParseState *>(userdata);
     state.flushText();
+    state.closeOpenSpans();
     state.leafHasViolation = false;
     state.settleLeaf();
     if (type == MD_BLOCK_DOC) {
@@ -306,6 +339,7 @@ int leaveBlock(MD_BLOCKTYPE type, void *, void *userdata)
 {
     auto &state = *static_cast<ParseState *>(userdata);
     state.flushText();
+    state.closeOpenSpans();
     state.leafHasViolation = false;
     state.settleLeaf();
     --state.depth;
@@ -338,18 +372,16 @@ int enterSpan(MD_SPANTYPE type, void *detail, void *userdata)
     state.flushText();
     switch (type) {
     case MD_SPAN_EM:
-        state.push({Event::Type::EnterSpan, std::uint8_t(SpanKind::Emphasis), 0, {}, {}});
+        state.enterSpan(SpanKind::Emphasis);
         break;
     case MD_SPAN_STRONG:
-        state.push({Event::Type::EnterSpan, std::uint8_t(SpanKind::Strong), 0, {}, {}});
+        state.enterSpan(SpanKind::Strong);
         break;
     case MD_SPAN_DEL:
-        state.push({Event::Type::EnterSpan, std::uint8_t(SpanKind::Strikethrough), 0, {}, {}});
+        state.enterSpan(SpanKind::Strikethrough);
         break;
     case MD_SPAN_A:
-        ++state.linkDepth;
-        state.push({Event::Type::EnterSpan, std::uint8_t(SpanKind::Link), 0,
-                    state.attributeText(static_cast<MD_SPAN_A_DETAIL *>(detail)->href), {}});
+        state.enterSpan(SpanKind::Link, state.attributeText(static_cast<MD_SPAN_A_DETAIL *>(detail)->href));
         break;
     case MD_SPAN_IMG:
         state.collect = Collect::Image;
@@ -391,11 +423,20 @@ int leaveSpan(MD_SPANTYPE type, void *, void *userdata)
     }
     switch (type) {
     case MD_SPAN_CODE:
+        if (state.collect != Collect::CodeSpan)
+            return 0;
         state.collect = Collect::None;
         state.push({Event::Type::Text, std::uint8_t(TextKind::Code), 0, std::exchange(state.collected, QString()), {}});
         return 0;
     case MD_SPAN_LATEXMATH:
     case MD_SPAN_LATEXMATH_DISPLAY:
+        if (state.collect != Collect::Formula) {
+            // md4c 0.4.8 ends a formula whose start an autolink swallowed ("ftp://a$b $c$"):
+            // the closing delimiter stays text, as written.
+            if (state.collect == Collect::None)
+                state.pending += QLatin1String(type == MD_SPAN_LATEXMATH_DISPLAY ? "$$" : "$");
+            return 0;
+        }
         state.leaveFormula(type == MD_SPAN_LATEXMATH_DISPLAY);
         return 0;
     default:
@@ -404,17 +445,16 @@ int leaveSpan(MD_SPANTYPE type, void *, void *userdata)
     state.flushText();
     switch (type) {
     case MD_SPAN_EM:
-        state.push({Event::Type::LeaveSpan, std::uint8_t(SpanKind::Emphasis), 0, {}, {}});
+        state.leaveSpan(SpanKind::Emphasis);
         break;
     case MD_SPAN_STRONG:
-        state.push({Event::Type::LeaveSpan, std::uint8_t(SpanKind::Strong), 0, {}, {}});
+        state.leaveSpan(SpanKind::Strong);
         break;
     case MD_SPAN_DEL:
-        state.push({Event::Type::LeaveSpan, std::uint8_t(SpanKind::Strikethrough), 0, {}, {}});
+        state.leaveSpan(SpanKind::Strikethrough);
         break;
     case MD_SPAN_A:
-        --state.linkDepth;
-        state.push({Event::Type::LeaveSpan, std::uint8_t(SpanKind::Link), 0, {}, {}});
+        state.leaveSpan(SpanKind::Link);
         break;
     default:
         break;

@@ -6,6 +6,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
 
 namespace dorvo::markdown {
 namespace {
@@ -32,6 +34,8 @@ const QString kSample = QStringLiteral(
     "|:-----|------:|\n"
     "| a | $5 |\n"
     "| b | ![pic](https://example.test/p.png) |\n"
+    "\n"
+    "---\n"
     "\n"
     "```python\n"
     "print('hi')\n"
@@ -228,6 +232,54 @@ TEST(AnswerDocument, InPlaceEditsTouchOnlyTheBlocksHoldingTheKey)
 
     answer.editInPlace(QStringLiteral("tex:unknown"), [](QTextCursor &, int, int) { ADD_FAILURE(); });
     EXPECT_EQ(answer.lastWrittenBlocks(), 0);
+}
+
+// Where Qt lays out what follows a table or a nested list: a rule after a table spans the text
+// width below the table (not beside its last row), and a bullet list inside a numbered item is
+// indented by one list level more than the item.
+TEST(AnswerDocument, RulesAfterTablesAndNestedBulletsSitWhereTheyBelong)
+{
+    struct Case {
+        const char *name;
+        const char *markdown;
+    };
+    const Case cases[] = {
+        {"rule after a table", "| a | b |\n|---|---|\n| 1 | 2 |\n\n---\n\nafter"},
+        {"rule after a table in a list item", "- item\n\n  | a |\n  |---|\n  | 1 |\n\n---\n\nafter"},
+    };
+    for (const Case &c : cases) {
+        QTextDocument document;
+        AnswerDocument answer(&document, defaultAnswerBuilders({}));
+        answer.render(QString::fromUtf8(c.markdown));
+        document.setTextWidth(600);
+        QAbstractTextDocumentLayout *layout = document.documentLayout();
+        qreal tableRight = -1;
+        for (QTextFrame *frame : document.rootFrame()->childFrames())
+            tableRight = layout->frameBoundingRect(frame).right();
+        ASSERT_GT(tableRight, 0) << c.name;
+        int rules = 0;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            if (!block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+                continue;
+            ++rules;
+            const QRectF box = layout->blockBoundingRect(block);
+            EXPECT_LT(box.left(), tableRight) << c.name << ": the rule starts at the left, not beside the table";
+            EXPECT_GT(box.width(), 500) << c.name << ": the rule spans the text width";
+            EXPECT_LE(box.right(), 600) << c.name;
+        }
+        EXPECT_EQ(rules, 1) << c.name;
+    }
+
+    QTextDocument document;
+    const AnswerStyle style;
+    AnswerDocument answer(&document, defaultAnswerBuilders(style), style);
+    answer.render(QStringLiteral("1. first\n   - nested\n2. second"));
+    document.setTextWidth(600);
+    const QTextBlock nested = document.findBlock(document.toPlainText().indexOf(QStringLiteral("nested")));
+    ASSERT_TRUE(nested.isValid() && nested.textList() != nullptr);
+    const qreal textStart = document.documentLayout()->blockBoundingRect(nested).left() + nested.layout()->lineAt(0).x();
+    const qreal margin = document.documentMargin();
+    EXPECT_NEAR(textStart - margin, 2 * style.listIndent, 1.0) << "two list levels in";
 }
 
 TEST(AnswerDocument, ScheduledTextsRenderOncePerFrame)

@@ -74,6 +74,9 @@ TEST(MarkdownParser, FormulasNeedTightDelimitersAndNoDigitAfterTheClosingOne)
         {"`$x$` is code", "C($x$) is code/"},
         {"a \\$x$ b", "a $x$ b/"},
         {"**$a$** and $b$", "F(a) and F(b)/"},
+        // md4c ends a formula whose opening "$" an autolink took: the text stays as written.
+        {"ftp://a.test$n $y$", "ftp://a.test$n $y$/"},
+        {"$^$\n\nftp://a.test$n $y$", "F(^)/ftp://a.test$n $y$/"},
     };
     for (const FormulaCase &c : cases)
         EXPECT_EQ(inlineForm(parseMarkdown(QString::fromUtf8(c.markdown))), QString::fromUtf8(c.expected)) << c.markdown;

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Dorvo.UiKit
-import Dorvo.Chat.Answer.Entries
+import Dorvo.FocusRooms.Views
 
 // Who answers: the product logo, or in a focus room the room's initials avatar with its title as
 // tooltip (a placeholder while the room loads, the logo when it cannot be loaded).
@@ -13,7 +13,8 @@ Item {
     /// Narrow layout: the smaller sizes.
     property bool compact: false
     /// What shows: "logo", "loading" or "room".
-    readonly property string shown: root.focusRoomId === "" || room.failed ? "logo" : room.loading ? "loading" : "room"
+    // A room that reloads keeps its avatar; only a room not known yet shows the placeholder.
+    readonly property string shown: root.focusRoomId === "" || room.failed ? "logo" : room.loaded ? "room" : "loading"
     readonly property real side: compact ? 28 : 40
 
     implicitWidth: side

@@ -4,7 +4,8 @@ import Dorvo.Shell
 import Dorvo.Chat.Answer.Entries
 
 // The live cards of an answer being produced: its web searches, then its tool calls, 12 px apart,
-// indented under the answer's avatar; nothing while there are none.
+// indented under the answer's avatar; nothing while there are none. The cards' lists change rows
+// in place, so a card the user opened stays open while later events arrive.
 Item {
     id: root
 
@@ -17,7 +18,7 @@ Item {
     /// Opens a result's address.
     property var openLink: null
     /// How many cards show.
-    readonly property int cardCount: activity.webSearches.length + activity.toolCalls.length
+    readonly property int cardCount: activity.webSearches.count + activity.toolCalls.count
 
     implicitHeight: cardCount > 0 ? cards.implicitHeight + 8 : 0
     visible: cardCount > 0
@@ -35,9 +36,7 @@ Item {
         Repeater {
             model: activity.webSearches
             WebSearchCard {
-                required property var modelData
                 width: cards.width
-                card: modelData
                 texts: root.texts
                 openLink: root.openLink
             }
@@ -45,9 +44,7 @@ Item {
         Repeater {
             model: activity.toolCalls
             ToolCallCard {
-                required property var modelData
                 width: cards.width
-                card: modelData
                 texts: root.texts
             }
         }

@@ -40,7 +40,9 @@ Item {
     Image {
         id: picture
         objectName: "answerPicture"
-        source: HttpImages.source(root.url)
+        // Only web and data pictures are fetched; any other address shows the failure box at
+        // once instead of a refused request (which the image element would print as a warning).
+        source: /^\s*(https?:|data:)/i.test(root.url) ? HttpImages.source(root.url) : ""
         asynchronous: true
         smooth: true
         // Scaled down to fit, never enlarged, at the top left.

@@ -6,9 +6,10 @@
 #include <dorvo/chat/answer/text/thread_sources.h>
 #include <dorvo/chat/state/chat_notifier.h>
 #include <dorvo/chat/state/message_state.h>
-#include <dorvo/focus_rooms/focus_rooms.h>
 
 #include <QHash>
+
+#include <algorithm>
 
 namespace dorvo::chat::answer {
 
@@ -131,10 +132,7 @@ void StreamActivityModel::setCalls(const std::vector<ChatToolCall> &calls)
     QVariantList cards;
     for (const ChatToolCall &call : calls)
         cards.append(toolCallCard(call));
-    if (cards == m_toolCalls)
-        return;
-    m_toolCalls = cards;
-    emit activityChanged();
+    m_toolCalls->setCards(cards);
 }
 
 void StreamActivityModel::setSearches(const std::vector<ChatWebSearch> &searches)
@@ -142,10 +140,50 @@ void StreamActivityModel::setSearches(const std::vector<ChatWebSearch> &searches
     QVariantList cards;
     for (const ChatWebSearch &search : searches)
         cards.append(webSearchCard(search));
-    if (cards == m_webSearches)
-        return;
-    m_webSearches = cards;
-    emit activityChanged();
+    m_webSearches->setCards(cards);
+}
+
+void ActivityCardList::setCards(const QVariantList &cards)
+{
+    const qsizetype kept = std::min(cards.size(), m_cards.size());
+    for (qsizetype row = 0; row < kept; ++row) {
+        if (m_cards[row] == cards[row])
+            continue;
+        m_cards[row] = cards[row];
+        const QModelIndex changed = index(static_cast<int>(row));
+        emit dataChanged(changed, changed, {CardRole});
+    }
+    if (cards.size() > m_cards.size()) {
+        beginInsertRows({}, static_cast<int>(m_cards.size()), static_cast<int>(cards.size() - 1));
+        m_cards.append(cards.mid(m_cards.size()));
+        endInsertRows();
+        emit countChanged();
+    } else if (cards.size() < m_cards.size()) {
+        beginRemoveRows({}, static_cast<int>(cards.size()), static_cast<int>(m_cards.size() - 1));
+        m_cards.resize(cards.size());
+        endRemoveRows();
+        emit countChanged();
+    }
+}
+
+QVariant ActivityCardList::cardAt(int row) const
+{
+    return row >= 0 && row < m_cards.size() ? m_cards[row] : QVariant();
+}
+
+int ActivityCardList::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant ActivityCardList::data(const QModelIndex &index, int role) const
+{
+    return role == CardRole ? cardAt(index.row()) : QVariant();
+}
+
+QHash<int, QByteArray> ActivityCardList::roleNames() const
+{
+    return {{CardRole, QByteArrayLiteral("card")}};
 }
 
 void ThreadSourcesLookup::setThreadId(const QString &threadId)
@@ -281,57 +319,6 @@ void ThreadOpenSources::rebuildViews()
 {
     m_views = m_open && m_texts ? sourceViewList(*m_open, m_texts->localizations()) : QVariantList();
     emit sourcesChanged();
-}
-
-void FocusRoomSummary::setFocusRoomId(const QString &id)
-{
-    if (m_focusRoomId == id)
-        return;
-    m_focusRoomId = id;
-    emit focusRoomIdChanged();
-    // Loading until the first answer arrives, so the avatar never flashes an empty room.
-    setRoom(!id.isEmpty(), false, {});
-    resubscribe();
-}
-
-void FocusRoomSummary::subscribe(state::Container &container)
-{
-    m_hold.cancel();
-    if (m_focusRoomId.isEmpty()) {
-        setRoom(false, false, {});
-        return;
-    }
-    QPointer<FocusRoomSummary> self(this);
-    m_hold = container.listen(
-        focus_rooms::focusRoomByIdProvider(m_focusRoomId),
-        [self](focus_rooms::FocusRoomByIdNotifier *const &room) {
-            if (!self || !room)
-                return;
-            const auto &value = room->state();
-            if (value.hasError())
-                self->setRoom(false, true, {});
-            else if (value.hasValue() && !value.isLoading())
-                self->setRoom(false, false, QString::fromStdString(value.valueOrNull()->title()));
-            else
-                self->setRoom(true, false, {});
-        },
-        true);
-}
-
-void FocusRoomSummary::unsubscribe()
-{
-    m_hold.cancel();
-    setRoom(false, false, {});
-}
-
-void FocusRoomSummary::setRoom(bool loading, bool failed, const QString &title)
-{
-    if (m_loading == loading && m_failed == failed && m_title == title)
-        return;
-    m_loading = loading;
-    m_failed = failed;
-    m_title = title;
-    emit roomChanged();
 }
 
 void ComposerDraftWriter::setDraft(const QString &text)

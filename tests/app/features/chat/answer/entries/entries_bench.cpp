@@ -69,17 +69,21 @@ private:
     std::shared_ptr<Histories> m_histories;
 };
 
-/// A focus room by id: "room-fails" cannot be loaded, "room-slow" never arrives, any other id is
-/// a room titled after the id's part behind "room-".
+/// How often each focus room was asked for.
+using RoomLoads = std::map<QString, int>;
+
+/// A focus room by id: "room-fails" cannot be loaded, "room-slow" never arrives, "room-reloads"
+/// arrives once and never again, any other id is a room titled after the id's part behind "room-".
 class FakeFocusRoom : public focus_rooms::FocusRoomByIdNotifier {
 public:
-    explicit FakeFocusRoom(const QString &id) : FocusRoomByIdNotifier(id) {}
+    FakeFocusRoom(const QString &id, std::shared_ptr<RoomLoads> loads) : FocusRoomByIdNotifier(id), m_loads(std::move(loads)) {}
 
 protected:
     QCoro::Task<api::FocusRoomDto> load(state::Ref ref) override
     {
         const QString id = focusRoomId();
-        if (id == QStringLiteral("room-slow"))
+        const int loads = ++(*m_loads)[id];
+        if (id == QStringLiteral("room-slow") || (id == QStringLiteral("room-reloads") && loads > 1))
             co_await QCoro::sleepFor(std::chrono::hours(1));
         if (!ref.mounted() || id == QStringLiteral("room-fails"))
             throw std::runtime_error("Failed to load focus room");
@@ -97,6 +101,9 @@ protected:
             {"myPermission", "OWNER"},
             {"accessPermissions", {{"groups", json::array()}, {"users", json::array()}, {"company", "NONE"}}}});
     }
+
+private:
+    std::shared_ptr<RoomLoads> m_loads;
 };
 
 class EntriesBench : public QObject, public QQmlParserStatus {
@@ -188,6 +195,14 @@ public:
         const std::optional<QString> key = threadId.isEmpty() ? std::nullopt : std::optional(threadId);
         return m_container->read(composerDraftProvider(key))->state();
     }
+    /// The focus room is loaded again (as after a chat in it ended).
+    Q_INVOKABLE void reloadFocusRoom(const QString &id) { m_container->invalidate(focus_rooms::focusRoomByIdProvider(id)); }
+    /// How often the focus room was asked for.
+    Q_INVOKABLE int focusRoomLoads(const QString &id) const
+    {
+        const auto found = m_roomLoads->find(id);
+        return found == m_roomLoads->end() ? 0 : found->second;
+    }
     /// How many sources the thread's side panel shows; -1 while it is closed.
     Q_INVOKABLE int openSourcesCount(const QString &threadId) const
     {
@@ -207,12 +222,13 @@ private:
     std::vector<state::Override> overrides()
     {
         const std::shared_ptr<Histories> histories = m_histories;
+        const std::shared_ptr<RoomLoads> loads = m_roomLoads;
         return {
             threadHistoryFetchProvider.overrideWith([histories](state::Ref, const ThreadKey &threadId) {
                 return std::make_unique<FakeHistoryFetch>(threadId, histories);
             }),
             focus_rooms::focusRoomByIdProvider.overrideWith(
-                [](state::Ref, const QString &id) { return std::make_unique<FakeFocusRoom>(id); }),
+                [loads](state::Ref, const QString &id) { return std::make_unique<FakeFocusRoom>(id, loads); }),
             clipboardServiceProvider.overrideWithValue(std::make_shared<ClipboardService>(m_clipboard)),
             shell::preferencesCacheProvider.overrideWithValue(englishPreferences()),
         };
@@ -239,6 +255,7 @@ private:
     }
 
     std::shared_ptr<Histories> m_histories;
+    std::shared_ptr<RoomLoads> m_roomLoads = std::make_shared<RoomLoads>();
     std::shared_ptr<FakeClipboard> m_clipboard;
     shell::AppTexts *m_texts;
     shell::AppTexts *m_germanTexts;

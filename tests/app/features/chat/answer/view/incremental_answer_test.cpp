@@ -36,6 +36,8 @@ const StreamCase kCases[] = {
     {"link-only lines", "[a](https://a.test)\n[b](https://b.test)\n\n[c](https://c.test)\n[d](https://d.test)\nword"},
     {"display formula and tags", "Area:\n\n$$\nA = \\pi r^2\n$$\n\nText \u3010Quelle [2]\u3011 and [3].\n\n$5 and $10"},
     {"carriage returns", "one\r\n\r\ntwo\r\rthree\r\n\r\nfour"},
+    {"autolink running into a table cell's bar, then a tag", "\xef\xbf\xbd\n--:|\nhttp://.e|\n\n\\[3]t"},
+    {"autolink taking a formula's opening dollar", "$^$\n\nftp://.t$n $y$"},
 };
 
 class IncrementalAnswerStreams : public ::testing::TestWithParam<StreamCase> {};

@@ -187,7 +187,46 @@ Item {
             compare(notice.message, "Connection failed. The tool could not be reached.")
             compare(findChild(weather, "requestBox").text, "{\n  \"city\": \"Berlin\"\n}")
             compare(findChild(weather, "responseBox").text, "{\n  \"temp\": 21\n}")
-            verify(notice.y < findChild(weather, "requestBox").y, "the error stands above the request")
+            // The details are placed on the next polish.
+            tryVerify(() => notice.y < findChild(weather, "requestBox").y, 2000, "the error stands above the request")
+        }
+
+        function test_anOpenedLiveCardStaysOpenWhileTheAnswerGoesOn() {
+            const key = "live-open"
+            const view = entry({ threadId: "t1", messageKey: key, isStreaming: true,
+                                 message: bench.message({ role: "ASSISTANT", content: "" }) })
+            const list = findChild(view, "streamActivity")
+            bench.startWebSearch(key, "ws-1", "weather berlin")
+            bench.finishWebSearch(key, "ws-1", "weather berlin", true, [{ title: "A", url: "https://a.test", faviconUrl: "" }])
+            bench.startToolCall(key, "Weather", "forecast")
+            bench.finishToolCall(key, "Weather", "forecast", true, "Sunny")
+            tryCompare(list, "cardCount", 2)
+            const opened = cardsOf(list)
+            for (const card of opened) {
+                const header = findChild(card, "header")
+                tryVerify(() => card.finished && header.width > 0, 2000, "the layout placed the finished card")
+                mouseClick(header)
+                verify(card.expanded)
+            }
+            // Each later event of the stream: the opened cards stay, open, as they were.
+            const events = [
+                ["another tool call starts", () => bench.startToolCall(key, "Mail", "send"), 3],
+                ["another web search starts", () => bench.startWebSearch(key, "ws-2", "news"), 4],
+                ["text arrives", () => { view.message = bench.message({ role: "ASSISTANT", content: "The weather [1]" }) }, 4],
+                ["the tool call finishes", () => bench.finishToolCall(key, "Mail", "send", false, "refused"), 4],
+                ["the web search finishes", () => bench.finishWebSearch(key, "ws-2", "news", true, []), 4],
+                ["the stream ends", () => { view.isStreaming = false }, 4]
+            ]
+            for (const [what, happen, count] of events) {
+                happen()
+                tryCompare(list, "cardCount", count, 2000, what)
+                const cards = cardsOf(list)
+                verify(cards.indexOf(opened[0]) >= 0 && cards.indexOf(opened[1]) >= 0, what + ": the cards were kept")
+                verify(opened[0].expanded && opened[1].expanded, what + ": the cards stay open")
+            }
+            const mail = cardsOf(list).filter(c => c.card.title === "Mail • send")[0]
+            verify(mail.finished && mail.failed, "a changed card shows its new state")
+            verify(!mail.expanded, "a card opens only when the user opens it")
         }
 
         function test_aFinishedWebSearchCountsItsResults_data() {
@@ -261,9 +300,21 @@ Item {
             tryVerify(() => findChild(view, data.shown).visible, 3000, data.shown)
             if (data.shown === "roomAvatar")
                 compare(findChild(view, "roomAvatar").name, "Sales")
-            for (const other of ["productLogo", "roomAvatar", "roomPlaceholder"])
-                if (other !== data.shown)
-                    compare(findChild(view, other).visible, false, other)
+            checkOnlyShown(view, data.shown)
+        }
+        function checkOnlyShown(view, shown) {
+            for (const name of ["productLogo", "roomAvatar", "roomPlaceholder"])
+                compare(findChild(view, name).visible, name === shown, name)
+        }
+
+        function test_aRoomThatReloadsKeepsItsAvatar() {
+            const view = entry({ threadId: "t1", messageKey: "av-reload", focusRoomId: "room-reloads", message: answer([]) })
+            tryVerify(() => findChild(view, "roomAvatar").visible, 3000)
+            bench.reloadFocusRoom("room-reloads")
+            tryVerify(() => bench.focusRoomLoads("room-reloads") === 2, 3000, "the room is asked for again")
+            wait(50)
+            checkOnlyShown(view, "roomAvatar")
+            compare(findChild(view, "roomAvatar").name, "reloads")
         }
     }
 }

@@ -142,13 +142,13 @@ Item {
             tryCompare(buttons, "opacity", 0)
         }
 
-        // Pictures come only from http and https (and data URLs): anything else, and a failed
-        // fetch, shows the failure box.
+        // Pictures come only from http and https (and data URLs): anything else is never
+        // requested, and it shows the failure box as a failed fetch does.
         function test_failingOrUnsafePicturesShowTheFailureBox_data() {
             return [
-                { tag: "not found", path: "/missing.png" },
-                { tag: "local file", url: "file:///usr/share/pixmaps/debian-logo.png" },
-                { tag: "resource", url: "qrc:/qt-project.org/qmldir" },
+                { tag: "not found", path: "/missing.png", status: Image.Error },
+                { tag: "local file", url: "file:///usr/share/pixmaps/debian-logo.png", status: Image.Null },
+                { tag: "resource", url: "qrc:/qt-project.org/qmldir", status: Image.Null },
             ]
         }
         function test_failingOrUnsafePicturesShowTheFailureBox(data) {
@@ -157,7 +157,7 @@ Item {
             tryVerify(() => overlayItems(view, "image").length === 1)
             const loader = overlayItems(view, "image")[0]
             const image = loader.item
-            tryCompare(image, "status", Image.Error, 10000)
+            tryCompare(image, "status", data.status, 10000)
             const box = findChild(image, "failureBox")
             verify(box.visible)
             compare(box.width, 160)

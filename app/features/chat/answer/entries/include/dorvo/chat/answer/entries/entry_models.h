@@ -10,6 +10,7 @@
 #include <dorvo/state/element.h>
 #include <dorvo/state/qml_container_slot.h>
 
+#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
@@ -102,28 +103,59 @@ private:
     state::QmlContainerSlot m_container{[this] { attach(); }};
 };
 
-/// The live tool calls and web searches of the answer under one message key, as card maps.
+/// Cards of one kind (see toolCallCard and webSearchCard), in order, under the role "card". A card
+/// keeps its row when a later event changes it or adds another card, so its delegate, and whether
+/// the user opened it, outlives the event.
+class ActivityCardList : public QAbstractListModel {
+    Q_OBJECT
+    QML_ANONYMOUS
+    /// How many cards there are.
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { CardRole = Qt::UserRole + 1 };
+
+    explicit ActivityCardList(QObject *parent = nullptr) : QAbstractListModel(parent) {}
+
+    int count() const { return static_cast<int>(m_cards.size()); }
+    /// Takes the new cards: rows that exist change in place, the rest are added or removed at the
+    /// end (a stream only ever adds cards or finishes one where it stands).
+    void setCards(const QVariantList &cards);
+    /// The card in `row`, or null.
+    Q_INVOKABLE QVariant cardAt(int row) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void countChanged();
+
+private:
+    QVariantList m_cards;
+};
+
+/// The live tool calls and web searches of the answer under one message key, as card lists.
 class StreamActivityModel : public dorvo::chat::answer::ContainerView {
     Q_OBJECT
     QML_ELEMENT
     /// The message key.
     Q_PROPERTY(QString messageKey READ messageKey WRITE setMessageKey NOTIFY messageKeyChanged)
     /// The tool calls' cards, in order.
-    Q_PROPERTY(QVariantList toolCalls READ toolCalls NOTIFY activityChanged)
+    Q_PROPERTY(dorvo::chat::answer::ActivityCardList *toolCalls READ toolCalls CONSTANT)
     /// The web searches' cards, in order.
-    Q_PROPERTY(QVariantList webSearches READ webSearches NOTIFY activityChanged)
+    Q_PROPERTY(dorvo::chat::answer::ActivityCardList *webSearches READ webSearches CONSTANT)
 
 public:
     explicit StreamActivityModel(QObject *parent = nullptr) : ContainerView(parent) {}
 
     QString messageKey() const { return m_messageKey; }
     void setMessageKey(const QString &key);
-    QVariantList toolCalls() const { return m_toolCalls; }
-    QVariantList webSearches() const { return m_webSearches; }
+    ActivityCardList *toolCalls() const { return m_toolCalls; }
+    ActivityCardList *webSearches() const { return m_webSearches; }
 
 signals:
     void messageKeyChanged();
-    void activityChanged();
 
 protected:
     void subscribe(state::Container &container) override;
@@ -134,8 +166,8 @@ private:
     void setSearches(const std::vector<ChatWebSearch> &searches);
 
     QString m_messageKey;
-    QVariantList m_toolCalls;
-    QVariantList m_webSearches;
+    ActivityCardList *m_toolCalls = new ActivityCardList(this);
+    ActivityCardList *m_webSearches = new ActivityCardList(this);
     state::Subscription m_callsHold;
     state::Subscription m_searchesHold;
 };
@@ -232,46 +264,6 @@ private:
     OpenSources m_open;
     QVariantList m_views;
     QPointer<OpenSourcesNotifier> m_notifier;
-    state::Subscription m_hold;
-};
-
-/// The focus room an answer's avatar stands for: loading, failed, or its title.
-class FocusRoomSummary : public dorvo::chat::answer::ContainerView {
-    Q_OBJECT
-    QML_ELEMENT
-    /// The focus room's id; empty: nothing is loaded.
-    Q_PROPERTY(QString focusRoomId READ focusRoomId WRITE setFocusRoomId NOTIFY focusRoomIdChanged)
-    /// True while the room loads.
-    Q_PROPERTY(bool loading READ loading NOTIFY roomChanged)
-    /// True when the room could not be loaded.
-    Q_PROPERTY(bool failed READ failed NOTIFY roomChanged)
-    /// The room's title once loaded.
-    Q_PROPERTY(QString title READ title NOTIFY roomChanged)
-
-public:
-    explicit FocusRoomSummary(QObject *parent = nullptr) : ContainerView(parent) {}
-
-    QString focusRoomId() const { return m_focusRoomId; }
-    void setFocusRoomId(const QString &id);
-    bool loading() const { return m_loading; }
-    bool failed() const { return m_failed; }
-    QString title() const { return m_title; }
-
-signals:
-    void focusRoomIdChanged();
-    void roomChanged();
-
-protected:
-    void subscribe(state::Container &container) override;
-    void unsubscribe() override;
-
-private:
-    void setRoom(bool loading, bool failed, const QString &title);
-
-    QString m_focusRoomId;
-    bool m_loading = false;
-    bool m_failed = false;
-    QString m_title;
     state::Subscription m_hold;
 };
 
