@@ -92,6 +92,7 @@ ColumnLayout {
     Repeater {
         model: controller.loading && !controller.hasError ? 3 : 0
         delegate: Item {
+            objectName: "toolSkeleton"
             Layout.fillWidth: true
             implicitHeight: 40
             Shimmer {
@@ -106,6 +107,7 @@ ColumnLayout {
 
     // Created only on a failure: the view reports any error it is given.
     Loader {
+        objectName: "toolLoadError"
         Layout.fillWidth: true
         active: controller.hasError
         visible: active
@@ -149,6 +151,7 @@ ColumnLayout {
                     spacing: 6
                     InitialsAvatar { name: row.modelData.name; avatarRadius: 10 }
                     InfoTooltipButton {
+                        objectName: "toolMissingWarning"
                         visible: row.modelData.missing
                         iconCode: 0xEA06
                         iconSize: 16

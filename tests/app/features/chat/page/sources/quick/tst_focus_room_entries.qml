@@ -18,6 +18,10 @@ Item {
         id: entryComponent
         ManageFocusRoomsEntry { texts: bench.texts }
     }
+    Component {
+        id: toolsEntryComponent
+        ManageToolsButton { width: 240; texts: bench.texts }
+    }
 
     TestCase {
         name: "FocusRoomEntries"
@@ -64,6 +68,25 @@ Item {
             tryCompare(narrow, "label", "Manage focus rooms")
             mouseClick(wide)
             compare(bench.location, "/focus-rooms")
+        }
+
+        function test_theToolsEntrySpansItsHostAndLeavesTheWayToItsHost() {
+            bench.restart()
+            // Away from where earlier tests left the pointer.
+            mouseMove(host, host.width - 1, host.height - 1)
+            const plain = createTemporaryObject(toolsEntryComponent, host, { y: 200 })
+            const current = createTemporaryObject(toolsEntryComponent, host, { y: 250, selected: true })
+            compare(plain.label, "Manage tools")
+            compare(plain.width, 240)
+            verify(Qt.colorEqual(plain.color, "transparent"))
+            verify(!Qt.colorEqual(current.color, "transparent"))
+            verify(!Qt.colorEqual(current.color, plain.color))
+            let taps = 0
+            plain.tapped.connect(() => taps += 1)
+            const before = bench.location
+            mouseClick(plain)
+            compare(taps, 1)
+            compare(bench.location, before)
         }
     }
 }
