@@ -26,6 +26,8 @@ Item {
         }
     }
 
+    TextMetrics { id: metrics }
+
     TestCase {
         name: "SourceLabel"
         when: windowShown
@@ -45,17 +47,18 @@ Item {
         }
 
         // The body style's 14 px is the largest size; 11 px the smallest before the label is cut.
+        // `ratio` is the name's width in one line at 14 px over the label's width; short words keep
+        // what wrapping leaves over at a line's end small.
         function test_aLongNameShrinksBeforeItIsCut_data() {
+            const name = "Plans of the new team and all its jobs"
             return [
-                { tag: "short name, room to spare", name: "Plan", width: 300,
+                { tag: "short name, room to spare", name: "Plan", ratio: 0,
                   shrinks: false, cut: false, lines: 1 },
-                { tag: "two lines at full size", name: "Notes of the team", width: 120,
-                  shrinks: false, cut: false, lines: 2 },
-                { tag: "too long for two lines at full size", name: "Notes on all the new team plans of this year",
-                  width: 150, shrinks: true, cut: false, lines: 2 },
-                { tag: "too long even at the smallest size",
-                  name: "Notes on all the new team plans of this year and of the years before it, with every draft we wrote",
-                  width: 150, shrinks: true, cut: true, lines: 2 },
+                { tag: "two lines at full size", name: name, ratio: 1.5, shrinks: false, cut: false, lines: 2 },
+                { tag: "too long for two lines at full size", name: name, ratio: 2.1,
+                  shrinks: true, cut: false, lines: 2 },
+                { tag: "too long even at the smallest size", name: name, ratio: 4,
+                  shrinks: true, cut: true, lines: 2 },
             ]
         }
 
@@ -66,8 +69,19 @@ Item {
             tryVerify(() => view.settings.notifier !== null && bench.settingsSettled())
             view.settings.notifier.updateSourcesFromView("", ["doc1"])
             tryCompare(view.button, "label", data.name)
-            view.button.width = data.width
             const label = findByName(view.button, "sourceLabel")
+            view.button.width = data.ratio > 0 ? 200 : 300
+            if (data.ratio > 0) {
+                metrics.font = label.font
+                metrics.text = data.name
+                // The label takes what the button's padding and chevron leave.
+                const target = metrics.advanceWidth / data.ratio
+                verify(target < 200, "the label can be at most 220 wide: " + target)
+                waitForItemPolished(label.parent)
+                view.button.width += target - label.width
+                waitForItemPolished(label.parent)
+                fuzzyCompare(label.width, target, 0.5)
+            }
             for (let up = label; up; up = up.parent)
                 waitForItemPolished(up)
             tryVerify(() => label.lineCount === data.lines, 1000, "lines: " + label.lineCount)
