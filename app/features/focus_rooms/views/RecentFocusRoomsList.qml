@@ -43,6 +43,7 @@ Item {
 
         // Created only on a failure: the view reports any error it is given.
         Loader {
+            objectName: "recentRoomsError"
             Layout.fillWidth: true
             active: recent.notifier !== null && recent.notifier.hasError && !recent.notifier.loading
             visible: active

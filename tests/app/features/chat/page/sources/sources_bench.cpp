@@ -158,6 +158,12 @@ public:
         }
         m_backend.setResponse("GET", "/focus-rooms", answer(200, list));
     }
+    /// The focus-room list fails with a server error from now on.
+    Q_INVOKABLE void failRooms()
+    {
+        m_backend.setResponse("GET", "/focus-rooms",
+                              answer(500, Json{{"messageKey", "unknown.key"}, {"messageFallback", "Server down"}}));
+    }
     /// The children of every folder from now on: `count` documents numbered from `from`, and a
     /// next page when `hasNext`.
     Q_INVOKABLE void answerChildren(int from, int count, bool hasNext)

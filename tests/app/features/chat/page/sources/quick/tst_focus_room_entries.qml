@@ -58,6 +58,24 @@ Item {
             compare(bench.location, "/chat/fr/gamma")
         }
 
+        function test_aFailedRoomListOffersARetryThatLoadsTheRooms() {
+            bench.failRooms()
+            bench.restart()
+            const list = createTemporaryObject(recentComponent, host)
+            const error = findByName(list, "recentRoomsError")
+            tryVerify(() => error.visible && error.item !== null)
+            compare(list.rooms.length, 0)
+
+            bench.answerRooms(["Alpha@2024-03-01T10:00:00.000Z", "Beta"])
+            const retry = findByName(error.item, "retryButton")
+            // The list grows to its content (it clips what lies outside while it grows).
+            tryVerify(() => list.height >= error.item.implicitHeight)
+            mouseClick(retry)
+            tryVerify(() => list.rooms.length === 2, 3000)
+            compare(list.rooms.map(room => room.id), ["alpha", "beta"])
+            tryVerify(() => !error.visible)
+        }
+
         function test_theEntrySaysManageRoomsWhereTheLongLabelDoesNotFit() {
             bench.restart()
             const wide = createTemporaryObject(entryComponent, host, { width: 300 })
