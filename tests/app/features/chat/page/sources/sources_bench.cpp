@@ -4,6 +4,7 @@
 
 #include <dorvo/api/client/api_client.h>
 #include <dorvo/chat/state/chat_settings.h>
+#include <dorvo/focus_rooms/http_tools.h>
 #include <dorvo/api.h>
 #include <dorvo/knowledge/private_space.h>
 #include <dorvo/router/router_provider.h>
@@ -126,6 +127,12 @@ public:
         if (m_containers.empty() || !m_containers.back()->exists(chat::lastChatSettingsProvider))
             return false;
         return !m_containers.back()->read(chat::lastChatSettingsProvider)->state().isLoading();
+    }
+    /// True while the tool list is held or its disposal is pending (a menu that opens then shows
+    /// the list it has instead of loading it again).
+    Q_INVOKABLE bool toolsAlive() const
+    {
+        return !m_containers.empty() && m_containers.back()->exists(focus_rooms::httpToolsProvider);
     }
     /// The tools the server lists from now on, each answer `delayMs` late.
     Q_INVOKABLE void answerTools(const QStringList &names, int delayMs = 0)

@@ -192,9 +192,11 @@ Item {
             return popup
         }
 
+        // Closes the menu and waits until its tool list is gone, so that the next menu loads it anew.
         function closeMenu(popup) {
             mouseClick(host, 20, 20)
             tryVerify(() => !popup.visible)
+            tryVerify(() => !bench.toolsAlive())
         }
 
         function test_theToolMenuShowsLoadingFailureAndGoneTools() {
