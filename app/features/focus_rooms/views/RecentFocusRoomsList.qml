@@ -43,6 +43,7 @@ Item {
 
         // Created only on a failure: the view reports any error it is given.
         Loader {
+            objectName: "recentRoomsError"
             Layout.fillWidth: true
             active: recent.notifier !== null && recent.notifier.hasError && !recent.notifier.loading
             visible: active
@@ -54,70 +55,76 @@ Item {
             // qmllint enable unqualified
         }
 
-        // qmllint disable unqualified
-        Repeater {
-            model: root.rooms
-            delegate: Rectangle {
-                id: item
-                required property var modelData
-                required property int index
-                objectName: "recentRoom_" + item.modelData.id
-                readonly property bool selected: item.modelData.id === root.selectedId
-                Layout.fillWidth: root.narrow
-                Layout.preferredWidth: root.narrow ? -1 : Math.min(root.width, row.implicitWidth + 16)
-                Layout.maximumWidth: root.width
-                implicitHeight: Math.max(32, row.implicitHeight + 8)
-                radius: 8
-                color: item.selected ? Theme.colors.primaryTint
-                       : area.containsMouse ? Theme.colors.surfaceSubtle : "transparent"
-                Behavior on color { ColorAnimation { duration: 200 } }
+        // The rows sit in a Column, not directly in the layout: on Qt 6.4 a layout can read a
+        // delegate its Repeater has just destroyed, when the model changes while it lays out.
+        Column {
+            Layout.fillWidth: true
+            visible: roomRows.count > 0
+            spacing: column.spacing
+            // qmllint disable unqualified
+            Repeater {
+                id: roomRows
+                model: root.rooms
+                delegate: Rectangle {
+                    id: item
+                    required property var modelData
+                    required property int index
+                    objectName: "recentRoom_" + item.modelData.id
+                    readonly property bool selected: item.modelData.id === root.selectedId
+                    width: root.narrow ? root.width : Math.min(root.width, row.implicitWidth + 16)
+                    implicitHeight: Math.max(32, row.implicitHeight + 8)
+                    radius: 8
+                    color: item.selected ? Theme.colors.primaryTint
+                           : area.containsMouse ? Theme.colors.surfaceSubtle : "transparent"
+                    Behavior on color { ColorAnimation { duration: 200 } }
 
-                // Fades in and slides up (and in from the left on wide windows), one after the other.
-                opacity: 0
-                transform: Translate { id: shift; y: item.height * 0.3; x: root.narrow ? 0 : -item.width * 0.5 }
-                Component.onCompleted: entrance.start()
-                SequentialAnimation {
-                    id: entrance
-                    PauseAnimation { duration: item.index * 25 }
-                    ParallelAnimation {
-                        NumberAnimation { target: item; property: "opacity"; to: 1; duration: 250; easing.type: Easing.OutCubic }
-                        NumberAnimation { target: shift; property: "y"; to: 0; duration: 250; easing.type: Easing.OutCubic }
-                        NumberAnimation { target: shift; property: "x"; to: 0; duration: 250; easing.type: Easing.InOutCubic }
+                    // Fades in and slides up (and in from the left on wide windows), one after the other.
+                    opacity: 0
+                    transform: Translate { id: shift; y: item.height * 0.3; x: root.narrow ? 0 : -item.width * 0.5 }
+                    Component.onCompleted: entrance.start()
+                    SequentialAnimation {
+                        id: entrance
+                        PauseAnimation { duration: item.index * 25 }
+                        ParallelAnimation {
+                            NumberAnimation { target: item; property: "opacity"; to: 1; duration: 250; easing.type: Easing.OutCubic }
+                            NumberAnimation { target: shift; property: "y"; to: 0; duration: 250; easing.type: Easing.OutCubic }
+                            NumberAnimation { target: shift; property: "x"; to: 0; duration: 250; easing.type: Easing.InOutCubic }
+                        }
                     }
-                }
 
-                RowLayout {
-                    id: row
-                    anchors.fill: parent
-                    anchors.leftMargin: 8
-                    anchors.rightMargin: 8
-                    spacing: 8
-                    InitialsAvatar {
-                        Layout.alignment: Qt.AlignVCenter
-                        name: item.modelData.title
-                        avatarRadius: 10
+                    RowLayout {
+                        id: row
+                        anchors.fill: parent
+                        anchors.leftMargin: 8
+                        anchors.rightMargin: 8
+                        spacing: 8
+                        InitialsAvatar {
+                            Layout.alignment: Qt.AlignVCenter
+                            name: item.modelData.title
+                            avatarRadius: 10
+                        }
+                        AppText {
+                            Layout.fillWidth: true
+                            Layout.alignment: Qt.AlignVCenter
+                            text: item.modelData.title
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            textStyle: Theme.text.body14Medium
+                        }
                     }
-                    AppText {
-                        Layout.fillWidth: true
-                        Layout.alignment: Qt.AlignVCenter
-                        text: item.modelData.title
-                        wrapMode: Text.Wrap
-                        maximumLineCount: 2
-                        textStyle: Theme.text.body14Medium
-                    }
-                }
-                MouseArea {
-                    id: area
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: {
-                        navigation.goToFocusRoomChat(item.modelData.id)
-                        root.roomTapped(item.modelData.id)
+                    MouseArea {
+                        id: area
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: {
+                            navigation.goToFocusRoomChat(item.modelData.id)
+                            root.roomTapped(item.modelData.id)
+                        }
                     }
                 }
             }
+            // qmllint enable unqualified
         }
-        // qmllint enable unqualified
     }
 }

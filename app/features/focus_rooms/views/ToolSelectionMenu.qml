@@ -89,23 +89,33 @@ ColumnLayout {
     }
 
     // Three skeleton rows while the list loads for the first time.
-    Repeater {
-        model: controller.loading && !controller.hasError ? 3 : 0
-        delegate: Item {
-            Layout.fillWidth: true
-            implicitHeight: 40
-            Shimmer {
-                anchors.fill: parent
-                anchors.leftMargin: 16
-                anchors.rightMargin: 16
-                anchors.topMargin: 6
-                anchors.bottomMargin: 6
+    // Repeaters sit in a Column, not directly in the layout: on Qt 6.4 a layout can read a
+    // delegate its Repeater has just destroyed, when the model changes while it lays out.
+    Column {
+        Layout.fillWidth: true
+        visible: skeletons.count > 0
+        spacing: menu.spacing
+        Repeater {
+            id: skeletons
+            model: controller.loading && !controller.hasError ? 3 : 0
+            delegate: Item {
+                objectName: "toolSkeleton"
+                width: parent ? parent.width : 0
+                implicitHeight: 40
+                Shimmer {
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+                    anchors.topMargin: 6
+                    anchors.bottomMargin: 6
+                }
             }
         }
     }
 
     // Created only on a failure: the view reports any error it is given.
     Loader {
+        objectName: "toolLoadError"
         Layout.fillWidth: true
         active: controller.hasError
         visible: active
@@ -128,37 +138,44 @@ ColumnLayout {
         color: Theme.colors.textSecondary
     }
 
-    Repeater {
-        model: controller.rows
-        delegate: SelectableRow {
-            id: row
-            required property var modelData
-            objectName: "toolRow_" + modelData.id
-            Layout.fillWidth: true
-            title: modelData.name
-            checked: modelData.selected
-            horizontalPadding: 16
-            verticalPadding: modelData.missing ? 2 : 8
-            backgroundColor: modelData.missing
-                             ? Qt.rgba(Theme.colors.statusError.r, Theme.colors.statusError.g, Theme.colors.statusError.b, 0.4)
-                             : "transparent"
-            changed: () => controller.toggle(row.modelData.id)
-            // qmllint disable unqualified
-            avatar: Component {
-                Row {
-                    spacing: 6
-                    InitialsAvatar { name: row.modelData.name; avatarRadius: 10 }
-                    InfoTooltipButton {
-                        visible: row.modelData.missing
-                        iconCode: 0xEA06
-                        iconSize: 16
-                        iconColor: Theme.colors.statusError
-                        padding: 0
-                        richText: menu.texts ? menu.texts.toolNotFoundWarning : ""
+    Column {
+        Layout.fillWidth: true
+        visible: toolRows.count > 0
+        spacing: menu.spacing
+        Repeater {
+            id: toolRows
+            model: controller.rows
+            delegate: SelectableRow {
+                id: row
+                required property var modelData
+                objectName: "toolRow_" + modelData.id
+                width: parent ? parent.width : 0
+                title: modelData.name
+                checked: modelData.selected
+                horizontalPadding: 16
+                verticalPadding: modelData.missing ? 2 : 8
+                backgroundColor: modelData.missing
+                                 ? Qt.rgba(Theme.colors.statusError.r, Theme.colors.statusError.g, Theme.colors.statusError.b, 0.4)
+                                 : "transparent"
+                changed: () => controller.toggle(row.modelData.id)
+                // qmllint disable unqualified
+                avatar: Component {
+                    Row {
+                        spacing: 6
+                        InitialsAvatar { name: row.modelData.name; avatarRadius: 10 }
+                        InfoTooltipButton {
+                            objectName: "toolMissingWarning"
+                            visible: row.modelData.missing
+                            iconCode: 0xEA06
+                            iconSize: 16
+                            iconColor: Theme.colors.statusError
+                            padding: 0
+                            richText: menu.texts ? menu.texts.toolNotFoundWarning : ""
+                        }
                     }
                 }
+                // qmllint enable unqualified
             }
-            // qmllint enable unqualified
         }
     }
 }

@@ -78,41 +78,55 @@ ColumnLayout {
     }
 
     // The tree's skeleton: the personal space and three sample teamspaces.
-    Repeater {
-        model: dialog.showsSkeleton ? 4 : 0
-        delegate: Item {
-            Layout.fillWidth: true
-            implicitHeight: 36
-            Shimmer {
-                anchors.fill: parent
-                anchors.leftMargin: 16
-                anchors.rightMargin: 16
-                anchors.topMargin: 4
-                anchors.bottomMargin: 4
+    // Repeaters sit in a Column, not directly in the layout: on Qt 6.4 a layout can read a
+    // delegate its Repeater has just destroyed, when the model changes while it lays out.
+    Column {
+        Layout.fillWidth: true
+        visible: skeletons.count > 0
+        spacing: dialog.spacing
+        Repeater {
+            id: skeletons
+            model: dialog.showsSkeleton ? 4 : 0
+            delegate: Item {
+                width: parent ? parent.width : 0
+                implicitHeight: 36
+                Shimmer {
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+                    anchors.topMargin: 4
+                    anchors.bottomMargin: 4
+                }
             }
         }
     }
 
-    // qmllint disable unqualified
-    Repeater {
-        model: !dialog.showsSkeleton && kb.notifier && !kb.notifier.hasError ? kb.notifier.roots : []
-        delegate: ResourceTreeNodeView {
-            id: rootNode
-            required property var modelData
-            Layout.fillWidth: true
-            picker: dialog
-            node: ({
-                id: rootNode.modelData.id,
-                label: rootNode.modelData.isPrivate ? (dialog.texts ? dialog.texts.sourcePrivateSpace : "")
-                                                    : rootNode.modelData.name,
-                depth: 0,
-                expandable: true,
-                disabled: dialog.requireEditPermission && !rootNode.modelData.isPrivate && rootNode.modelData.belowEdit,
-                notFullyIndexed: false,
-                kind: "space",
-                isPrivate: rootNode.modelData.isPrivate
-            })
+    Column {
+        Layout.fillWidth: true
+        visible: roots.count > 0
+        spacing: dialog.spacing
+        // qmllint disable unqualified
+        Repeater {
+            id: roots
+            model: !dialog.showsSkeleton && kb.notifier && !kb.notifier.hasError ? kb.notifier.roots : []
+            delegate: ResourceTreeNodeView {
+                id: rootNode
+                required property var modelData
+                width: parent ? parent.width : 0
+                picker: dialog
+                node: ({
+                    id: rootNode.modelData.id,
+                    label: rootNode.modelData.isPrivate ? (dialog.texts ? dialog.texts.sourcePrivateSpace : "")
+                                                        : rootNode.modelData.name,
+                    depth: 0,
+                    expandable: true,
+                    disabled: dialog.requireEditPermission && !rootNode.modelData.isPrivate && rootNode.modelData.belowEdit,
+                    notFullyIndexed: false,
+                    kind: "space",
+                    isPrivate: rootNode.modelData.isPrivate
+                })
+            }
         }
+        // qmllint enable unqualified
     }
-    // qmllint enable unqualified
 }

@@ -43,22 +43,29 @@ ColumnLayout {
     }
 
     // Two skeleton rows while the first page loads.
-    // qmllint disable unqualified
-    Repeater {
-        model: nodeView.expanded && nodeView.page && nodeView.page.loading && !nodeView.page.hasValue ? 2 : 0
-        delegate: Item {
-            Layout.fillWidth: true
-            implicitHeight: 32
-            Shimmer {
-                anchors.fill: parent
-                anchors.leftMargin: 16 + 14 * ((nodeView.node.depth ?? 0) + 1)
-                anchors.rightMargin: 16
-                anchors.topMargin: 4
-                anchors.bottomMargin: 4
+    // Repeaters sit in a Column, not directly in the layout: on Qt 6.4 a layout can read a
+    // delegate its Repeater has just destroyed, when the model changes while it lays out.
+    Column {
+        Layout.fillWidth: true
+        visible: skeletons.count > 0
+        // qmllint disable unqualified
+        Repeater {
+            id: skeletons
+            model: nodeView.expanded && nodeView.page && nodeView.page.loading && !nodeView.page.hasValue ? 2 : 0
+            delegate: Item {
+                width: parent ? parent.width : 0
+                implicitHeight: 32
+                Shimmer {
+                    anchors.fill: parent
+                    anchors.leftMargin: 16 + 14 * ((nodeView.node.depth ?? 0) + 1)
+                    anchors.rightMargin: 16
+                    anchors.topMargin: 4
+                    anchors.bottomMargin: 4
+                }
             }
         }
+        // qmllint enable unqualified
     }
-    // qmllint enable unqualified
 
     // Created only on a failure: the view reports any error it is given.
     Loader {
@@ -73,26 +80,31 @@ ColumnLayout {
         // qmllint enable unqualified
     }
 
-    Repeater {
-        model: nodeView.expanded && nodeView.page && nodeView.page.hasValue ? nodeView.page.items : []
-        delegate: Loader {
-            id: child
-            required property var modelData
-            Layout.fillWidth: true
-            source: Qt.resolvedUrl("ResourceTreeNodeView.qml")
-            onLoaded: {
-                child.item.picker = Qt.binding(() => nodeView.picker)
-                child.item.parentDisabled = Qt.binding(() => nodeView.disabled)
-                child.item.node = Qt.binding(() => ({
-                    id: child.modelData.id,
-                    label: child.modelData.name,
-                    depth: (nodeView.node.depth ?? 0) + 1,
-                    expandable: child.modelData.isFolder,
-                    disabled: false,
-                    notFullyIndexed: child.modelData.notFullyIndexed,
-                    kind: child.modelData.isFolder ? "folder" : "file",
-                    isPrivate: false
-                }))
+    Column {
+        Layout.fillWidth: true
+        visible: childNodes.count > 0
+        Repeater {
+            id: childNodes
+            model: nodeView.expanded && nodeView.page && nodeView.page.hasValue ? nodeView.page.items : []
+            delegate: Loader {
+                id: child
+                required property var modelData
+                width: parent ? parent.width : 0
+                source: Qt.resolvedUrl("ResourceTreeNodeView.qml")
+                onLoaded: {
+                    child.item.picker = Qt.binding(() => nodeView.picker)
+                    child.item.parentDisabled = Qt.binding(() => nodeView.disabled)
+                    child.item.node = Qt.binding(() => ({
+                        id: child.modelData.id,
+                        label: child.modelData.name,
+                        depth: (nodeView.node.depth ?? 0) + 1,
+                        expandable: child.modelData.isFolder,
+                        disabled: false,
+                        notFullyIndexed: child.modelData.notFullyIndexed,
+                        kind: child.modelData.isFolder ? "folder" : "file",
+                        isPrivate: false
+                    }))
+                }
             }
         }
     }

@@ -69,15 +69,23 @@ Item {
                 richText: sourceState.notifier ? sourceState.notifier.warning : ""
             }
             AppText {
+                id: sourceLabel
                 objectName: "sourceLabel"
                 Layout.fillWidth: true
                 Layout.maximumWidth: 220
+                // At most two lines: a longer name first gets a smaller font, down to 11 px, and
+                // only then is it cut. The text shrinks only for a height it is given (a line count
+                // would cut it at full size), so the height is capped at two lines.
+                Layout.maximumHeight: 2 * sourceLabel.lineHeight
+                verticalAlignment: Text.AlignVCenter
                 text: root.label
                 textStyle: Theme.text.body14Medium
                 wrapMode: Text.Wrap
-                maximumLineCount: 2
+                fontSizeMode: Text.Fit
+                minimumPixelSize: 11
             }
             Icon {
+                objectName: "sourceChevron"
                 code: 0xEA5F
                 size: 24
                 color: Theme.colors.textSecondary

@@ -38,6 +38,7 @@ Item {
         spacing: 6
         Loader { Layout.alignment: Qt.AlignVCenter; sourceComponent: row.leading }
         AppText {
+            objectName: "modeLabel"
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
             text: row.label
@@ -46,6 +47,7 @@ Item {
             maximumLineCount: 2
         }
         Icon {
+            objectName: "modeCheck"
             Layout.alignment: Qt.AlignVCenter
             visible: row.current
             code: 0xEA5E

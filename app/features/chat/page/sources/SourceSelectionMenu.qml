@@ -48,6 +48,7 @@ ColumnLayout {
         current: settings.notifier !== null && settings.notifier.chatMode === "KNOWLEDGEBASE_ACCESSIBLE_TO_USER"
         leading: Component {
             InitialsAvatar {
+                objectName: "userAvatar"
                 // qmllint disable unqualified
                 name: user.notifier && user.notifier.hasUser ? user.notifier.displayName : "U"
                 // qmllint enable unqualified

@@ -109,6 +109,16 @@ bool isNotFound(const std::exception_ptr &error)
     }
 }
 
+QStringList SpacesNotifier::names() const
+{
+    QStringList names;
+    if (const auto &spaces = state().valueOrNull()) {
+        for (const api::SpaceDto &space : *spaces)
+            names.append(QString::fromStdString(space.name()));
+    }
+    return names;
+}
+
 QCoro::Task<std::vector<api::SpaceDto>> SpacesNotifier::load(state::Ref ref)
 {
     try {

@@ -3,6 +3,9 @@
 #include "lookup_fixtures.h"
 
 #include <dorvo/api/client/api_client.h>
+#include <dorvo/chat/state/chat_settings.h>
+#include <dorvo/focus_rooms/http_tools.h>
+#include <dorvo/api.h>
 #include <dorvo/knowledge/private_space.h>
 #include <dorvo/router/router_provider.h>
 #include <dorvo/shell/api_clients.h>
@@ -23,6 +26,42 @@
 namespace dorvo::test {
 
 using namespace fixtures;
+
+namespace {
+
+/// The signed-in user's details as the test chose them.
+class BenchUserDetails : public shell::CurrentUserDetailsNotifier {
+public:
+    explicit BenchUserDetails(std::optional<api::UserDetailsDto> user) : m_user(std::move(user)) {}
+
+protected:
+    std::optional<api::UserDetailsDto> build() override { return m_user; }
+
+private:
+    std::optional<api::UserDetailsDto> m_user;
+};
+
+api::UserDetailsDto userDetails(const QString &first, const QString &last)
+{
+    const Json json = {{"id", "u1"},
+                       {"email", "u1@example.invalid"},
+                       {"firstName", first.toStdString()},
+                       {"lastName", last.toStdString()},
+                       {"role", "USER"},
+                       {"isActive", true},
+                       {"companyDetails",
+                        {{"id", "company-1"},
+                         {"name", "Company"},
+                         {"subscriptionDetails",
+                          {{"plan", "ENTERPRISE"},
+                           {"interval", "ANNUALLY"},
+                           {"numberOfSeats", 5},
+                           {"status", "ACTIVE"},
+                           {"currentPeriodEndsAt", "2025-01-31T00:00:00.000Z"}}}}}};
+    return api::apiJsonSerializers().deserialize<api::UserDetailsDto>(json);
+}
+
+}  // namespace
 
 class SourcesBench : public QObject, public QQmlParserStatus {
     Q_OBJECT
@@ -51,10 +90,19 @@ public:
     shell::AppTexts *texts() const { return m_texts; }
     QString location() const { return m_router ? m_router->location() : QString(); }
 
-    /// A fresh container (and so fresh conversations), set for the engine.
-    Q_INVOKABLE void restart()
+    /// A fresh container (and so fresh conversations), set for the engine; nobody's details are known.
+    Q_INVOKABLE void restart() { restartWith(std::nullopt); }
+    /// restart() with the details of a signed-in user of these names.
+    Q_INVOKABLE void restartSignedInAs(const QString &firstName, const QString &lastName)
+    {
+        restartWith(userDetails(firstName, lastName));
+    }
+
+    void restartWith(std::optional<api::UserDetailsDto> user)
     {
         auto container = std::make_unique<state::Container>(std::vector<state::Override>{
+            shell::currentUserDetailsProvider.overrideWith(
+                [user](state::Ref) { return std::make_unique<BenchUserDetails>(user); }),
             shell::apiClientProvider.overrideWith([this](state::Ref) {
                 return api::createTokenApiClient({m_backend.baseUrl(), QStringLiteral("test-agent")}, {},
                                                  QStringLiteral("token"));
@@ -72,13 +120,35 @@ public:
         m_containers.push_back(std::move(container));
     }
 
-    /// The tools the server lists from now on.
-    Q_INVOKABLE void answerTools(const QStringList &names)
+    /// True once the new chat's settings stand: the last used ones have been asked for, so they no
+    /// longer replace what a test sets.
+    Q_INVOKABLE bool settingsSettled() const
+    {
+        if (m_containers.empty() || !m_containers.back()->exists(chat::lastChatSettingsProvider))
+            return false;
+        return !m_containers.back()->read(chat::lastChatSettingsProvider)->state().isLoading();
+    }
+    /// True while the tool list is held or its disposal is pending (a menu that opens then shows
+    /// the list it has instead of loading it again).
+    Q_INVOKABLE bool toolsAlive() const
+    {
+        return !m_containers.empty() && m_containers.back()->exists(focus_rooms::httpToolsProvider);
+    }
+    /// The tools the server lists from now on, each answer `delayMs` late.
+    Q_INVOKABLE void answerTools(const QStringList &names, int delayMs = 0)
     {
         Json tools = Json::array();
         for (const QString &name : names)
             tools.push_back(tool(name.toLower().toStdString(), name.toStdString()));
-        m_backend.setResponse("GET", "/http-tools", answer(200, tools));
+        m_backend.setResponse("GET", "/http-tools",
+                              delayMs > 0 ? CannedResponse::afterDelay(std::chrono::milliseconds(delayMs), answer(200, tools))
+                                          : answer(200, tools));
+    }
+    /// The tool list fails with a server error from now on.
+    Q_INVOKABLE void failTools()
+    {
+        m_backend.setResponse("GET", "/http-tools",
+                              answer(500, Json{{"messageKey", "unknown.key"}, {"messageFallback", "Server down"}}));
     }
     /// The focus rooms the server lists from now on: "title" or "title@ISO time" of last use.
     Q_INVOKABLE void answerRooms(const QStringList &rooms)
@@ -94,6 +164,12 @@ public:
             list.push_back(room);
         }
         m_backend.setResponse("GET", "/focus-rooms", answer(200, list));
+    }
+    /// The focus-room list fails with a server error from now on.
+    Q_INVOKABLE void failRooms()
+    {
+        m_backend.setResponse("GET", "/focus-rooms",
+                              answer(500, Json{{"messageKey", "unknown.key"}, {"messageFallback", "Server down"}}));
     }
     /// The children of every folder from now on: `count` documents numbered from `from`, and a
     /// next page when `hasNext`.

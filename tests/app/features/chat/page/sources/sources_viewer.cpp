@@ -1,7 +1,7 @@
 // Shows the composer's source, tool and web-search controls over the stand-in core API, for
 // looking at them by eye:
-//   sources_viewer [--open source|tools] [--compact] [--width N] [--height N] [--dark]
-//                  [--screenshot out.png]
+//   sources_viewer [--open source|tools] [--compact] [--source-name NAME] [--source-width N]
+//                  [--width N] [--height N] [--dark] [--screenshot out.png]
 #include <dorvo/ui_kit/theme.h>
 
 #include <QApplication>
@@ -23,19 +23,27 @@ namespace {
 const QByteArray kScene = R"(
 import QtQuick
 import Dorvo.UiKit
+import Dorvo.Chat.State
 import Dorvo.Chat.Page.Sources
 import Dorvo.Test.Sources
 
 Rectangle {
     id: root
     property bool compact: false
+    // A selected document of this name, or none.
+    property string sourceName: ""
+    // The source button's width, or 0 for its own.
+    property real sourceWidth: 0
     color: Theme.colors.background
     SourcesBench { id: bench }
     Component.onCompleted: {
         bench.answerTools(["Weather", "CRM lookup", "Ticket search"])
         bench.answerChildren(0, 10, true)
+        if (root.sourceName !== "")
+            bench.answerDocument(root.sourceName, "INDEXED")
         composer.active = true
     }
+
     // Built once the bench has set the container: the controls' handles take their holds then.
     Loader {
         id: composer
@@ -44,6 +52,19 @@ Rectangle {
         sourceComponent: Item {
             property alias source: sourceButton
             property alias tools: toolsButton
+            ChatSettingsHandle { id: settings }
+            // The new chat's settings are replaced once the last used ones arrive: select afterwards.
+            Timer {
+                interval: 20
+                repeat: true
+                running: root.sourceName !== ""
+                onTriggered: {
+                    if (settings.notifier && bench.settingsSettled()) {
+                        settings.notifier.updateSourcesFromView("", ["doc1"])
+                        running = false
+                    }
+                }
+            }
             Rectangle {
                 anchors.left: parent.left
                 anchors.right: parent.right
@@ -64,7 +85,12 @@ Rectangle {
                     anchors.bottom: parent.bottom
                     anchors.margins: 8
                     spacing: 4
-                    SourceButton { id: sourceButton; texts: bench.texts; compact: root.compact }
+                    SourceButton {
+                        id: sourceButton
+                        texts: bench.texts
+                        compact: root.compact
+                        width: root.sourceWidth > 0 ? root.sourceWidth : implicitWidth
+                    }
                     ToolsButton { id: toolsButton; texts: bench.texts; compact: root.compact }
                     WebSearchButton { texts: bench.texts }
                 }
@@ -86,8 +112,12 @@ int main(int argc, char **argv)
     const QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Open the source or the tools menu."),
                                   QStringLiteral("source|tools"));
     const QCommandLineOption compact(QStringLiteral("compact"), QStringLiteral("The two-row composer."));
+    const QCommandLineOption sourceName(QStringLiteral("source-name"), QStringLiteral("Select a document of this name."),
+                                        QStringLiteral("name"));
+    const QCommandLineOption sourceWidth(QStringLiteral("source-width"), QStringLiteral("The source button's width."),
+                                         QStringLiteral("px"));
     const dorvo::test::ViewerOptions viewer(parser, 1200, 800);
-    parser.addOptions({open, compact});
+    parser.addOptions({open, compact, sourceName, sourceWidth});
     parser.process(app);
     dorvo::app::importQmlModules();
     dorvo::ui_kit::initUiKit();
@@ -100,12 +130,14 @@ int main(int argc, char **argv)
     dorvo::test::setThemeMode(*view.engine(), viewer.dark());
     QQmlComponent scene(view.engine());
     scene.setData(kScene, QUrl(QStringLiteral("qrc:/sources_viewer.qml")));
-    auto *root = qobject_cast<QQuickItem *>(scene.create(view.rootContext()));
+    const QVariantMap initial{{QStringLiteral("compact"), parser.isSet(compact)},
+                              {QStringLiteral("sourceName"), parser.value(sourceName)},
+                              {QStringLiteral("sourceWidth"), parser.value(sourceWidth).toDouble()}};
+    auto *root = qobject_cast<QQuickItem *>(scene.createWithInitialProperties(initial, view.rootContext()));
     if (!root) {
         qWarning().noquote() << scene.errorString();
         return 1;
     }
-    root->setProperty("compact", parser.isSet(compact));
     view.setContent(QUrl(), nullptr, root);
     view.setTitle(QStringLiteral("Sources"));
     view.show();

@@ -2,6 +2,7 @@
 
 #include <dorvo/api/model/company.h>
 #include <dorvo/http/request_scope.h>
+#include <dorvo/knowledge/lookups/resource_lookups.h>
 #include <dorvo/state/notifier.h>
 #include <dorvo/state/providers.h>
 #include <dorvo/state/qml_base.h>
@@ -35,30 +36,11 @@ private:
     http::RequestScope m_scope;
 };
 
-/// The spaces the user can access (the teamspaces), sorted by their lower-cased names; an answer
-/// without a body is an empty list.
-class SpacesNotifier
-    : public DORVO_QML_BASE(dorvo::state::AsyncNotifierBase, state::AsyncNotifier<std::vector<api::SpaceDto>>) {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("held through SpacesHandle")
-    /// The spaces' names in the list's order (empty while nothing has loaded).
-    Q_PROPERTY(QStringList names READ names NOTIFY stateChanged)
-
-public:
-    QStringList names() const;
-
-protected:
-    QCoro::Task<std::vector<api::SpaceDto>> load(state::Ref ref) override;
-
-private:
-    http::RequestScope m_scope;
-};
-
 /// The user's groups.
 extern const state::NotifierProvider<UserGroupsNotifier> userGroupsProvider;
-/// The spaces of the knowledge base.
-extern const state::NotifierProvider<SpacesNotifier> spacesProvider;
+/// The spaces of the knowledge base: the knowledge base's own list, so one request serves both.
+using SpacesNotifier = knowledge::SpacesNotifier;
+using knowledge::spacesProvider;
 
 /// A view's hold on the user's groups.
 class UserGroupsHandle : public DORVO_QML_BASE(dorvo::state::HandleBase, state::NotifierHandle<UserGroupsNotifier>) {
@@ -74,7 +56,7 @@ public:
 class SpacesHandle : public DORVO_QML_BASE(dorvo::state::HandleBase, state::NotifierHandle<SpacesNotifier>) {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(dorvo::shell::SpacesNotifier *notifier READ notifier NOTIFY notifierChanged)
+    Q_PROPERTY(dorvo::knowledge::SpacesNotifier *notifier READ notifier NOTIFY notifierChanged)
 
 public:
     explicit SpacesHandle(QObject *parent = nullptr) : NotifierHandle(spacesProvider, parent) {}

@@ -185,6 +185,58 @@ Item {
             host.width = 1200
         }
 
+        function openToolMenu(view) {
+            clickItem(findByName(view.tools, "toolsButton"))
+            const popup = view.tools.menu
+            tryVerify(() => popup.opened)
+            return popup
+        }
+
+        // Closes the menu and waits until its tool list is gone, so that the next menu loads it anew.
+        function closeMenu(popup) {
+            mouseClick(host, 20, 20)
+            tryVerify(() => !popup.visible)
+            tryVerify(() => !bench.toolsAlive())
+        }
+
+        function test_theToolMenuShowsLoadingFailureAndGoneTools() {
+            bench.answerTools(["Weather", "CRM"], 600)
+            const view = makeControls()
+            let popup = openToolMenu(view)
+            // Three skeleton rows until the list arrives, then the tools in their place.
+            tryVerify(() => countByPrefix(popup.contentItem, "toolSkeleton") === 3)
+            verify(!findByName(popup.contentItem, "noToolsText").visible)
+            tryVerify(() => countByPrefix(popup.contentItem, "toolRow_") === 2, 3000)
+            compare(countByPrefix(popup.contentItem, "toolSkeleton"), 0)
+            clickItem(findByName(popup.contentItem, "toolRow_weather"))
+            tryCompare(view.settings.notifier, "selectedToolIds", ["weather"])
+            verify(!findByName(findByName(popup.contentItem, "toolRow_weather"), "toolMissingWarning").visible)
+            closeMenu(popup)
+
+            // The selected tool is gone from the user's list: it stays, first, with its warning.
+            bench.answerTools(["CRM"])
+            popup = openToolMenu(view)
+            tryVerify(() => countByPrefix(popup.contentItem, "toolRow_") === 2 && findByName(popup.contentItem, "toolRow_crm") !== null)
+            const gone = findByName(popup.contentItem, "toolRow_weather")
+            verify(findByName(gone, "toolMissingWarning").visible)
+            verify(gone.checked)
+            verify(gone.mapToItem(popup.contentItem, 0, 0).y < findByName(popup.contentItem, "toolRow_crm").mapToItem(popup.contentItem, 0, 0).y)
+            // Clearing it removes it from the selection and from the menu.
+            clickItem(gone)
+            tryCompare(view.settings.notifier, "selectedToolIds", [])
+            tryVerify(() => countByPrefix(popup.contentItem, "toolRow_") === 1)
+            closeMenu(popup)
+
+            // A failed list shows the load-error view instead of rows or the empty text.
+            bench.failTools()
+            popup = openToolMenu(view)
+            tryVerify(() => findByName(popup.contentItem, "toolLoadError").visible)
+            compare(countByPrefix(popup.contentItem, "toolRow_"), 0)
+            compare(countByPrefix(popup.contentItem, "toolSkeleton"), 0)
+            verify(!findByName(popup.contentItem, "noToolsText").visible)
+            closeMenu(popup)
+        }
+
         function test_aFolderOpensIntoPagesOfTen() {
             bench.restart()
             bench.answerChildren(0, 10, true)

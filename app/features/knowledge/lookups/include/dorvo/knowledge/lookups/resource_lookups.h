@@ -7,6 +7,7 @@
 #include <dorvo/state/qml_base.h>
 
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -25,9 +26,21 @@ QString resourceNameOf(const ResourceDetailsDto &details);
 /// The file's indexing status; none for a folder.
 std::optional<api::FileResourceIndexingStatus> indexingStatusOf(const ResourceDetailsDto &details);
 
-/// The teamspaces the user can see, sorted by their lower-cased names (an answer without a body
-/// is an empty list). Loaded again when the session's API client changes or it is invalidated.
-class SpacesNotifier : public state::AsyncNotifier<std::vector<api::SpaceDto>> {
+/// The spaces the server lists for the user, sorted by their lower-cased names (an answer without
+/// a body is an empty list). Loaded again when the session's API client changes or it is
+/// invalidated. The one list of "/spaces": the source lookups, the picker and the account page
+/// all read it.
+class SpacesNotifier
+    : public DORVO_QML_BASE(dorvo::state::AsyncNotifierBase, state::AsyncNotifier<std::vector<api::SpaceDto>>) {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("held through a handle")
+    /// The spaces' names in the list's order (empty while nothing has loaded).
+    Q_PROPERTY(QStringList names READ names NOTIFY stateChanged)
+
+public:
+    QStringList names() const;
+
 protected:
     QCoro::Task<std::vector<api::SpaceDto>> load(state::Ref ref) override;
 
@@ -35,7 +48,7 @@ private:
     http::RequestScope m_scope;
 };
 
-/// The teamspaces.
+/// The spaces.
 extern const state::NotifierProvider<SpacesNotifier> spacesProvider;
 
 /// One resource's details, none when the server answers without a body. An API error is logged
