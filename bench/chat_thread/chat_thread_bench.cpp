@@ -169,6 +169,8 @@ int main(int argc, char **argv)
                        QStringLiteral("7")});
     options.addOption({QStringLiteral("chunks"), QStringLiteral("chunks of the streamed answer"),
                        QStringLiteral("n"), QStringLiteral("200")});
+    options.addOption({QStringLiteral("maps"), QStringLiteral("file for the process's memory map once settled"),
+                       QStringLiteral("file")});
     options.addOption({QStringLiteral("screenshots"), QStringLiteral("folder for pictures of the phases"),
                        QStringLiteral("dir")});
     options.process(application);
@@ -250,6 +252,16 @@ int main(int argc, char **argv)
     sampler.stop();
     peakKib = std::max(peakKib, statusKib("VmRSS"));
     const long settledKib = statusKib("VmRSS");
+    if (const QString maps = options.value(QStringLiteral("maps")); !maps.isEmpty()) {
+        QFile smaps(QStringLiteral("/proc/self/smaps"));
+        QFile out(maps);
+        if (smaps.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+            out.write(smaps.readAll());
+        if (FILE *info = std::fopen(qPrintable(maps + QStringLiteral(".malloc")), "w")) {
+            malloc_info(0, info);
+            std::fclose(info);
+        }
+    }
     // How much of it is heap the allocator keeps after the load's temporary copies went.
     malloc_trim(0);
     const long trimmedKib = statusKib("VmRSS");
