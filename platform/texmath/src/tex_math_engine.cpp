@@ -9,6 +9,10 @@
 #include <cstring>
 #include <mutex>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace dorvo::texmath::detail {
 
 namespace {
@@ -164,8 +168,17 @@ void TexMathEngine::unload()
 {
     m_render = QJSValue();
     QMutexLocker lock(&m_mutex);
+    [[maybe_unused]] const bool hadEngine = m_js != nullptr;
     m_js.reset();
     m_loaded = false;
+    lock.unlock();
+#ifdef __GLIBC__
+    // The engine's script, byte code and objects were allocated on this thread and went back to
+    // its own heap, which glibc keeps mapped: hand those pages back to the system, or the engine
+    // would stay resident after it is gone.
+    if (hadEngine)
+        malloc_trim(0);
+#endif
 }
 
 void TexMathEngine::restartIdleTimer()

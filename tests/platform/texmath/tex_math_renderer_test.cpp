@@ -20,6 +20,19 @@ using namespace std::chrono_literals;
 using test::renderNow;
 using test::waitUntil;
 
+/// The process's resident memory in KiB.
+long residentKib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
 // For tests that are not about the time limit: a loaded machine must not turn a formula into a
 // time-out.
 TexMathRenderer::Options patient()
@@ -220,6 +233,7 @@ TEST(TexMathRendererTest, CacheAndSharedWork)
 }
 
 // The engine is loaded for the first formula, unloaded when idle, and reloaded when needed again.
+// Its memory goes back to the system with it, not only to the allocator.
 TEST(TexMathRendererTest, EngineLoadsLazilyAndUnloadsWhenIdle)
 {
     TexMathRenderer::Options options = patient();
@@ -228,9 +242,16 @@ TEST(TexMathRendererTest, EngineLoadsLazilyAndUnloadsWhenIdle)
     EXPECT_FALSE(renderer.engineLoaded());
     EXPECT_EQ(renderer.engineLoads(), 0);
 
+    const long before = residentKib();
     ASSERT_TRUE(renderNow(renderer, QStringLiteral("a"), false).has_value());
+    const long loaded = residentKib();
     EXPECT_EQ(renderer.engineLoads(), 1);
     EXPECT_TRUE(waitUntil([&] { return !renderer.engineLoaded(); }, 30s)) << "not unloaded when idle";
+    const long unloaded = residentKib();
+    // The engine takes some 50 MB; at least half of what loading it added must be gone.
+    ASSERT_GT(loaded - before, 20 * 1024) << "the engine did not add the memory it is known to take";
+    EXPECT_LT(unloaded - before, (loaded - before) / 2)
+            << "resident KiB before " << before << ", loaded " << loaded << ", unloaded " << unloaded;
 
     const auto again = renderNow(renderer, QStringLiteral("b"), false);
     ASSERT_TRUE(again && again->ok());
