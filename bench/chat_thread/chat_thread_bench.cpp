@@ -106,6 +106,9 @@ json counters(const ChatMessageListModel &rows)
 
 int main(int argc, char **argv)
 {
+    // As the Runner does (macos/Runner/main.cpp).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
     QGuiApplication application(argc, argv);
     QCommandLineParser options;
     options.addOption({QStringLiteral("messages"), QStringLiteral("messages in the thread"), QStringLiteral("n"),
