@@ -290,9 +290,13 @@ int main(int argc, char **argv)
     shoot(view, "chat-thread-streaming-away");
     QMetaObject::invokeMethod(list, "jumpToNewest");
     settle(view, 500);
+    // Up to here only the new rows changed; the answer's own row is laid out again when it
+    // finishes (its actions appear under it), which the counters after the end include.
+    const int layoutsWhileStreaming = rows->rowLayouts();
     fixture.lastStream()->end();
     settle(view, 300);
     json streamedCounters = counters(*rows);
+    streamedCounters["finishedRowLayoutsWhileStreaming"] = layoutsWhileStreaming;
     streamedCounters["olderRowUpdates"] = olderRowUpdates;
     streamedCounters["ms"] = streamMs;
     streamedCounters["atNewest"] = atNewestWhenStreaming;
