@@ -167,11 +167,12 @@ bool TexMathEngine::ensureLoaded(QString *error)
 void TexMathEngine::unload()
 {
     m_render = QJSValue();
-    QMutexLocker lock(&m_mutex);
-    [[maybe_unused]] const bool hadEngine = m_js != nullptr;
-    m_js.reset();
-    m_loaded = false;
-    lock.unlock();
+    bool hadEngine = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        hadEngine = m_js != nullptr;
+        m_js.reset();
+    }
 #ifdef __GLIBC__
     // The engine's script, byte code and objects were allocated on this thread and went back to
     // its own heap, which glibc keeps mapped: hand those pages back to the system, or the engine
@@ -179,6 +180,8 @@ void TexMathEngine::unload()
     if (hadEngine)
         malloc_trim(0);
 #endif
+    // Unloaded means its memory is gone too.
+    m_loaded = false;
 }
 
 void TexMathEngine::restartIdleTimer()

@@ -102,7 +102,8 @@ long residentKib()
 // it again.
 TEST(Highlighter, IdleEngineGoesWithItsMemoryAndComesBackForTheNextSnippet)
 {
-    Highlighter highlighter(Highlighter::defaultModulePath(), 300ms);
+    // Long enough that a busy machine still finds the engine loaded right after the snippet.
+    Highlighter highlighter(Highlighter::defaultModulePath(), 1500ms);
     const long before = residentKib();
     const std::optional<HighlightResult> first =
         highlightAndWait(highlighter, QStringLiteral("python"), QStringLiteral("def f(): return 1"));
@@ -111,7 +112,7 @@ TEST(Highlighter, IdleEngineGoesWithItsMemoryAndComesBackForTheNextSnippet)
     QElapsedTimer timer;
     timer.start();
     // The grammars are compiled one after another once the engine is there; it goes after them.
-    long loaded = 0;
+    long loaded = residentKib();
     while (highlighter.engineLoaded() && timer.elapsed() < 60'000) {
         loaded = std::max(loaded, residentKib());
         spinEventLoop(20ms);

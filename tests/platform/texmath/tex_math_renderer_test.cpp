@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -237,16 +238,22 @@ TEST(TexMathRendererTest, CacheAndSharedWork)
 TEST(TexMathRendererTest, EngineLoadsLazilyAndUnloadsWhenIdle)
 {
     TexMathRenderer::Options options = patient();
-    options.idleUnload = 300ms;
+    // Long enough that a busy machine still finds the engine loaded right after the formula.
+    options.idleUnload = 1500ms;
     TexMathRenderer renderer(options);
     EXPECT_FALSE(renderer.engineLoaded());
     EXPECT_EQ(renderer.engineLoads(), 0);
 
     const long before = residentKib();
     ASSERT_TRUE(renderNow(renderer, QStringLiteral("a"), false).has_value());
-    const long loaded = residentKib();
+    long loaded = residentKib();
     EXPECT_EQ(renderer.engineLoads(), 1);
-    EXPECT_TRUE(waitUntil([&] { return !renderer.engineLoaded(); }, 30s)) << "not unloaded when idle";
+    EXPECT_TRUE(waitUntil([&] {
+        if (!renderer.engineLoaded())
+            return true;
+        loaded = std::max(loaded, residentKib());
+        return false;
+    }, 30s)) << "not unloaded when idle";
     const long unloaded = residentKib();
     // The engine takes some 50 MB; at least half of what loading it added must be gone.
     ASSERT_GT(loaded - before, 20 * 1024) << "the engine did not add the memory it is known to take";
