@@ -2,6 +2,8 @@
 // offscreen: the UI thread's CPU time per chunk (render, layout, late highlighting and formulas),
 // against rendering the whole prefix from scratch per chunk in the same run, and the total of a
 // 40 KiB answer against the 20 KiB one.
+#include "answer_generator.h"
+
 #include <dorvo/chat/answer/text/answer_rendering.h>
 #include <dorvo/chat/answer/text/normalize_answer_markdown.h>
 #include <dorvo/chat/answer/view/answer_renderer.h>
@@ -26,53 +28,13 @@
 
 namespace {
 
+using dorvo::bench::answerOf;
+
 double threadMs()
 {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-QString answerOf(qsizetype size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    const QStringList words = {QStringLiteral("pricing"), QStringLiteral("seats"), QStringLiteral("report"),
-                               QStringLiteral("the"),     QStringLiteral("billing"), QStringLiteral("plan"),
-                               QStringLiteral("quarterly"), QStringLiteral("and"),  QStringLiteral("team")};
-    const auto sentence = [&] {
-        QString text;
-        const int n = 8 + pick(12);
-        for (int i = 0; i < n; ++i) {
-            const int kind = pick(20);
-            text += kind == 0 ? QStringLiteral("**bold words**") : kind == 1 ? QStringLiteral("`code`")
-                  : kind == 2 ? QStringLiteral("[a link](https://example.test/%1)").arg(pick(100))
-                  : kind == 3 ? QStringLiteral("[%1]").arg(1 + pick(3)) : kind == 4 ? QStringLiteral("$x_%1^2$").arg(pick(9))
-                              : words[pick(words.size())];
-            text += QLatin1Char(' ');
-        }
-        return text.trimmed() + QLatin1Char('.');
-    };
-    QString answer;
-    while (answer.size() < size) {
-        switch (pick(9)) {
-        case 0: answer += QStringLiteral("## Heading %1\n\n").arg(pick(50)); break;
-        case 1:
-            for (int i = 0; i < 3; ++i)
-                answer += QStringLiteral("- ") + sentence() + QLatin1Char('\n');
-            answer += QLatin1Char('\n');
-            break;
-        case 2:
-            answer += QStringLiteral("```python\ndef f%1(x):\n    return x * %1\n\nprint(f%1(2))\n```\n\n").arg(pick(1000));
-            break;
-        case 3: answer += QStringLiteral("| a | b |\n|---|---|\n| %1 | %2 |\n| c | d |\n\n").arg(pick(9)).arg(pick(9)); break;
-        case 4: answer += QStringLiteral("> ") + sentence() + QStringLiteral("\n\n"); break;
-        case 5: answer += QStringLiteral("$$\n\\sum_{k=1}^{%1} k^2\n$$\n\n").arg(1 + pick(20)); break;
-        case 6: answer += QStringLiteral("![chart](https://img.test/%1.png)\n\n").arg(pick(10)); break;
-        default: answer += sentence() + QLatin1Char(' ') + sentence() + QStringLiteral("\n\n"); break;
-        }
-    }
-    return answer.left(size);
 }
 
 struct Run {

@@ -4,9 +4,11 @@
 // resident memory once the view has settled and at its peak while opening, and the list's
 // counters (row builds, updates, layouts) of each phase. Run by bench/chat_thread/run.
 #include "../../tests/app/features/chat/state/chat_fixture.h"
+#include "../answer_view/answer_generator.h"
 
 #include "app_modules.h"
 
+#include <dorvo/chat/answer/view/answer_renderer.h>
 #include <dorvo/chat/page/messages/chat_message_list_model.h>
 #include <dorvo/http_images/http_image_provider.h>
 #include <dorvo/shell/app_texts.h>
@@ -52,64 +54,6 @@ long statusKib(const char *field)
     return -1;
 }
 
-/// Seeded markdown answers of the kinds an assistant writes: headings, paragraphs with emphasis,
-/// links and citation tags, lists, code blocks and tables.
-class AnswerGenerator {
-public:
-    explicit AnswerGenerator(unsigned seed) : m_rng(seed) {}
-
-    std::string question()
-    {
-        return "How does " + words(3, 6) + " work for " + words(2, 4) + "?";
-    }
-
-    std::string answer()
-    {
-        std::string text;
-        const int blocks = pick(3, 9);
-        for (int b = 0; b < blocks; ++b) {
-            const int kind = pick(0, 9);
-            if (kind == 0) {
-                text += "## " + words(2, 5) + "\n\n";
-            } else if (kind <= 2) {
-                for (int i = pick(2, 5); i > 0; --i)
-                    text += "- **" + words(1, 2) + "**: " + words(4, 14) + "\n";
-                text += "\n";
-            } else if (kind == 3) {
-                text += "```python\nfor item in items:\n    print(item[\"" + words(1, 1) + "\"])\n```\n\n";
-            } else if (kind == 4) {
-                text += "| Name | Value |\n|---|---|\n";
-                for (int i = pick(2, 4); i > 0; --i)
-                    text += "| " + words(1, 2) + " | " + std::to_string(pick(1, 999)) + " |\n";
-                text += "\n";
-            } else {
-                text += words(20, 60) + " *" + words(1, 3) + "* with a [link](https://example.invalid/" +
-                        std::to_string(pick(1, 99)) + ") [" + std::to_string(pick(1, 5)) + "].\n\n";
-            }
-        }
-        return text;
-    }
-
-private:
-    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_rng); }
-    std::string words(int low, int high)
-    {
-        static const char *const vocabulary[] = {
-            "the", "knowledge", "base", "answer", "source", "document", "team", "meeting", "summary", "quarter",
-            "report", "customer", "contract", "Übersicht", "Änderung", "data", "index", "search", "policy", "holiday",
-            "invoice", "travel", "expense", "approval", "security", "backup", "project", "roadmap", "release"};
-        std::string text;
-        for (int i = pick(low, high); i > 0; --i) {
-            if (!text.empty())
-                text += ' ';
-            text += vocabulary[pick(0, static_cast<int>(std::size(vocabulary)) - 1)];
-        }
-        return text;
-    }
-
-    std::mt19937 m_rng;
-};
-
 /// Lets the view draw frames until `predicate` holds or `timeoutMs` passes.
 template <typename Predicate>
 bool drawUntil(QQuickView &view, Predicate predicate, int timeoutMs)
@@ -152,6 +96,7 @@ void settle(QQuickView &view, int ms)
 json counters(const ChatMessageListModel &rows)
 {
     return {{"rowBuilds", rows.rowBuilds()},
+            {"maxWholeParsesPerKey", dorvo::chat::answer::answerViewCounters().maxWholeParsesPerKey},
             {"maxBuildsPerKey", rows.maxBuildsPerKey()},
             {"rowUpdates", rows.rowUpdates()},
             {"finishedRowLayouts", rows.rowLayouts()}};
@@ -161,14 +106,21 @@ json counters(const ChatMessageListModel &rows)
 
 int main(int argc, char **argv)
 {
+    // As the Runner does (macos/Runner/main.cpp).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
     QGuiApplication application(argc, argv);
     QCommandLineParser options;
     options.addOption({QStringLiteral("messages"), QStringLiteral("messages in the thread"), QStringLiteral("n"),
                        QStringLiteral("500")});
     options.addOption({QStringLiteral("seed"), QStringLiteral("seed of the answers"), QStringLiteral("n"),
                        QStringLiteral("7")});
+    options.addOption({QStringLiteral("settle"), QStringLiteral("seconds from the first frame to the settled figure"),
+                       QStringLiteral("s"), QStringLiteral("1")});
     options.addOption({QStringLiteral("chunks"), QStringLiteral("chunks of the streamed answer"),
                        QStringLiteral("n"), QStringLiteral("200")});
+    options.addOption({QStringLiteral("maps"), QStringLiteral("file for the process's memory map once settled"),
+                       QStringLiteral("file")});
     options.addOption({QStringLiteral("screenshots"), QStringLiteral("folder for pictures of the phases"),
                        QStringLiteral("dir")});
     options.process(application);
@@ -187,12 +139,21 @@ int main(int argc, char **argv)
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     ChatFixture fixture;
-    AnswerGenerator generator(options.value(QStringLiteral("seed")).toUInt());
+    const unsigned seed = options.value(QStringLiteral("seed")).toUInt();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> answerSize(400, 3200);
+    // Pictures from a port where nobody listens: they fail at once, without leaving the machine.
+    const QString pictures = QStringLiteral("http://127.0.0.1:9/");
+    const auto answer = [&](unsigned salt) {
+        return dorvo::bench::answerOf(answerSize(random), seed * 100003u + salt, pictures).toStdString();
+    };
     json history = json::array();
     std::size_t historyBytes = 0;
     for (int i = 0; i < messageCount; ++i) {
         const bool question = i % 2 == 0;
-        const std::string content = question ? generator.question() : generator.answer();
+        const std::string content =
+                question ? "Question " + std::to_string(i / 2 + 1) + ": how does the release work, and who approves it?"
+                         : answer(static_cast<unsigned>(i));
         historyBytes += content.size();
         history.push_back({{"role", question ? "USER" : "ASSISTANT"},
                            {"content", content},
@@ -246,10 +207,20 @@ int main(int argc, char **argv)
     const qint64 loadMs = opening.elapsed();
     drawFrame(view);
     const qint64 openMs = opening.elapsed();
-    settle(view, 1000);
+    settle(view, static_cast<int>(options.value(QStringLiteral("settle")).toDouble() * 1000));
     sampler.stop();
     peakKib = std::max(peakKib, statusKib("VmRSS"));
     const long settledKib = statusKib("VmRSS");
+    if (const QString maps = options.value(QStringLiteral("maps")); !maps.isEmpty()) {
+        QFile smaps(QStringLiteral("/proc/self/smaps"));
+        QFile out(maps);
+        if (smaps.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+            out.write(smaps.readAll());
+        if (FILE *info = std::fopen(qPrintable(maps + QStringLiteral(".malloc")), "w")) {
+            malloc_info(0, info);
+            std::fclose(info);
+        }
+    }
     // How much of it is heap the allocator keeps after the load's temporary copies went.
     malloc_trim(0);
     const long trimmedKib = statusKib("VmRSS");
@@ -303,7 +274,7 @@ int main(int argc, char **argv)
     fixture.send(fixture.chat(threadId), QStringLiteral("And what about the roadmap?"));
     settle(view, 400);
     const bool atNewestWhenStreaming = rows->atNewest();
-    const std::string streamed = generator.answer() + generator.answer();
+    const std::string streamed = answer(1000003u) + answer(1000004u);
     const std::size_t step = std::max<std::size_t>(1, streamed.size() / static_cast<std::size_t>(chunkCount));
     QElapsedTimer streaming;
     streaming.start();
@@ -319,9 +290,13 @@ int main(int argc, char **argv)
     shoot(view, "chat-thread-streaming-away");
     QMetaObject::invokeMethod(list, "jumpToNewest");
     settle(view, 500);
+    // Up to here only the new rows changed; the answer's own row is laid out again when it
+    // finishes (its actions appear under it), which the counters after the end include.
+    const int layoutsWhileStreaming = rows->rowLayouts();
     fixture.lastStream()->end();
     settle(view, 300);
     json streamedCounters = counters(*rows);
+    streamedCounters["finishedRowLayoutsWhileStreaming"] = layoutsWhileStreaming;
     streamedCounters["olderRowUpdates"] = olderRowUpdates;
     streamedCounters["ms"] = streamMs;
     streamedCounters["atNewest"] = atNewestWhenStreaming;

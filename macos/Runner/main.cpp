@@ -8,8 +8,19 @@
 
 #include <cstdio>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 int main(int argc, char **argv)
 {
+#ifdef __GLIBC__
+    // glibc raises its thresholds whenever a large block is freed, and then keeps up to tens of
+    // megabytes of freed heap mapped in every thread's arena (loading a long thread left some
+    // 13 MB so): fixed thresholds give such memory back to the system.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+#endif
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dorvo"));
     QApplication::setApplicationDisplayName(QStringLiteral("dorvo AI"));

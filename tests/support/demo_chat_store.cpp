@@ -79,17 +79,29 @@ public:
     ChatStore(std::shared_ptr<DemoCatalog> catalog, DemoWorkspaceOptions options)
         : m_catalog(std::move(catalog)), m_options(options)
     {
-        if (!m_options.exampleThreads)
-            return;
         const auto now = Clock::now();
         const std::pair<const char *, std::chrono::hours> examples[] = {
             {"What does our security policy say about passwords?", std::chrono::hours(50)},
             {"How do we get a release out?", std::chrono::hours(5)},
         };
-        for (const auto &[question, age] : examples) {
-            StoredThread &thread = createThread(question, now - age);
-            record(thread, question, defaultSettings(), now - age);
+        if (m_options.exampleThreads) {
+            for (const auto &[question, age] : examples) {
+                StoredThread &thread = createThread(question, now - age);
+                record(thread, question, defaultSettings(), now - age);
+            }
         }
+        // Seconds apart, so the list's order by update time is the order given.
+        const auto count = static_cast<int>(m_options.threads.size());
+        for (int i = 0; i < count; ++i) {
+            const DemoThread &given = m_options.threads[static_cast<std::size_t>(i)];
+            const auto when = now - std::chrono::seconds(count - i);
+            StoredThread &thread = createThread(given.title, when);
+            thread.title = given.title;
+            thread.settings = defaultSettings();
+            thread.updated = when;
+            thread.messages = given.messages;
+        }
+        m_options.threads.clear();
     }
 
     ChatScript chat(const CoreApiRequest &request);

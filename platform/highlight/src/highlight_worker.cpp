@@ -5,14 +5,20 @@
 #include <QLoggingCategory>
 #include <QThread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcHighlight, "dorvo.highlight")
 
 namespace dorvo::highlight::detail {
 
-HighlightWorker::HighlightWorker(Highlighter *owner, QString modulePath, std::shared_ptr<EngineInterrupter> interrupter)
+HighlightWorker::HighlightWorker(Highlighter *owner, QString modulePath, std::shared_ptr<EngineInterrupter> interrupter,
+                                 std::chrono::milliseconds idleUnload)
     : m_owner(owner)
     , m_modulePath(std::move(modulePath))
     , m_interrupter(std::move(interrupter))
+    , m_idleUnload(idleUnload)
 {
 }
 
@@ -34,6 +40,9 @@ void HighlightWorker::load()
         return;
     }
     m_js = std::move(js);
+    ++m_loads;
+    m_loaded = true;
+    restartIdleTimer();
     QMetaObject::invokeMethod(owner, [owner] { owner->setState(Highlighter::State::Ready); }, Qt::QueuedConnection);
     // Queued behind the requests that are already waiting, and one grammar at a time, so a
     // snippet never waits for all of them.
@@ -46,7 +55,35 @@ void HighlightWorker::warmNext()
     if (!m_js || m_warmed >= languages.size())
         return;
     m_js->warm(languages[m_warmed++]);
+    restartIdleTimer();
     QMetaObject::invokeMethod(this, &HighlightWorker::warmNext, Qt::QueuedConnection);
+}
+
+void HighlightWorker::restartIdleTimer()
+{
+    if (m_idleUnload.count() <= 0)
+        return;
+    if (!m_idle) {
+        m_idle = new QTimer(this);
+        m_idle->setSingleShot(true);
+        connect(m_idle, &QTimer::timeout, this, &HighlightWorker::unloadIdle);
+    }
+    m_idle->start(m_idleUnload);
+}
+
+void HighlightWorker::unloadIdle()
+{
+    if (!m_js)
+        return;
+    m_js.reset();
+    m_warmed = 0;
+#ifdef __GLIBC__
+    // The engine was allocated on this thread, in a heap of its own that glibc keeps mapped:
+    // hand the freed pages back to the system.
+    malloc_trim(0);
+#endif
+    // Unloaded means its memory is gone too.
+    m_loaded = false;
 }
 
 void HighlightWorker::run(quint64 request, const QString &language, const QString &code,
@@ -68,6 +105,7 @@ void HighlightWorker::run(quint64 request, const QString &language, const QStrin
     }
     HighlightResult result = m_js->highlight(language, code);
     m_interrupter->end();
+    restartIdleTimer();
     if (!cancelled->load()) {
         report(request, result);
         return;
@@ -75,8 +113,14 @@ void HighlightWorker::run(quint64 request, const QString &language, const QStrin
     // The cancellation may have interrupted the script while it compiled a grammar: highlight.js
     // marks a grammar compiled before it is, so that language would fail from then on. A fresh
     // engine (loaded by the next request) is the only state known to be whole.
+    dropEngine();
+}
+
+void HighlightWorker::dropEngine()
+{
     m_js.reset();
     m_warmed = 0;
+    m_loaded = false;
 }
 
 void HighlightWorker::report(quint64 request, const HighlightResult &result)
@@ -87,7 +131,9 @@ void HighlightWorker::report(quint64 request, const HighlightResult &result)
 
 void HighlightWorker::shutdown()
 {
-    m_js.reset();
+    delete m_idle;
+    m_idle = nullptr;
+    dropEngine();
     thread()->quit();
 }
 

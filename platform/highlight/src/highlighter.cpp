@@ -17,12 +17,27 @@ Highlighter::Highlighter(QObject *parent)
 }
 
 Highlighter::Highlighter(const QString &modulePath, QObject *parent)
+    : Highlighter(modulePath, kIdleUnload, parent)
+{
+}
+
+Highlighter::Highlighter(const QString &modulePath, std::chrono::milliseconds idleUnload, QObject *parent)
     : QObject(parent)
     , m_interrupter(std::make_shared<detail::EngineInterrupter>())
 {
     m_thread.setObjectName(QStringLiteral("highlighter"));
-    m_worker = new detail::HighlightWorker(this, modulePath, m_interrupter);
+    m_worker = new detail::HighlightWorker(this, modulePath, m_interrupter, idleUnload);
     m_worker->moveToThread(&m_thread);
+}
+
+int Highlighter::engineLoads() const
+{
+    return m_worker->engineLoads();
+}
+
+bool Highlighter::engineLoaded() const
+{
+    return m_worker->engineLoaded();
 }
 
 Highlighter::~Highlighter()

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <mutex>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace dorvo::texmath::detail {
 
 namespace {
@@ -163,8 +167,20 @@ bool TexMathEngine::ensureLoaded(QString *error)
 void TexMathEngine::unload()
 {
     m_render = QJSValue();
-    QMutexLocker lock(&m_mutex);
-    m_js.reset();
+    bool hadEngine = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        hadEngine = m_js != nullptr;
+        m_js.reset();
+    }
+#ifdef __GLIBC__
+    // The engine's script, byte code and objects were allocated on this thread and went back to
+    // its own heap, which glibc keeps mapped: hand those pages back to the system, or the engine
+    // would stay resident after it is gone.
+    if (hadEngine)
+        malloc_trim(0);
+#endif
+    // Unloaded means its memory is gone too.
     m_loaded = false;
 }
 

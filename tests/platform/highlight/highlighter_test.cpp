@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -82,6 +83,54 @@ TEST(Highlighter, LoadsOnceAndHighlightsAfterwards)
     EXPECT_TRUE(empty->ok);
     EXPECT_TRUE(empty->spans.isEmpty());
     EXPECT_EQ(states.size(), 2);
+}
+
+/// The process's resident memory in KiB.
+long residentKib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// Without snippets for a while the engine goes, and its memory with it; the next snippet loads
+// it again.
+TEST(Highlighter, IdleEngineGoesWithItsMemoryAndComesBackForTheNextSnippet)
+{
+    // Long enough that a busy machine still finds the engine loaded right after the snippet.
+    Highlighter highlighter(Highlighter::defaultModulePath(), 1500ms);
+    const long before = residentKib();
+    const std::optional<HighlightResult> first =
+        highlightAndWait(highlighter, QStringLiteral("python"), QStringLiteral("def f(): return 1"));
+    ASSERT_TRUE(first && first->ok);
+    EXPECT_EQ(highlighter.engineLoads(), 1);
+    QElapsedTimer timer;
+    timer.start();
+    // The grammars are compiled one after another once the engine is there; it goes after them.
+    long loaded = residentKib();
+    while (highlighter.engineLoaded() && timer.elapsed() < 60'000) {
+        loaded = std::max(loaded, residentKib());
+        spinEventLoop(20ms);
+    }
+    ASSERT_FALSE(highlighter.engineLoaded()) << "the idle engine stayed";
+    const long unloaded = residentKib();
+    ASSERT_GT(loaded - before, 5 * 1024) << "the engine did not add the memory it is known to take";
+    // The script's byte code stays mapped from the resources; the engine's heap must go.
+    EXPECT_GT(loaded - unloaded, (loaded - before) / 3)
+            << "resident KiB before " << before << ", loaded " << loaded << ", unloaded " << unloaded;
+    EXPECT_EQ(highlighter.state(), Highlighter::State::Ready);
+
+    const std::optional<HighlightResult> again =
+        highlightAndWait(highlighter, QStringLiteral("kotlin"), QStringLiteral("val x = 1"));
+    ASSERT_TRUE(again.has_value());
+    EXPECT_TRUE(again->ok) << again->error.toStdString();
+    EXPECT_FALSE(again->spans.isEmpty());
+    EXPECT_EQ(highlighter.engineLoads(), 2);
 }
 
 // A script that cannot be loaded fails every request with the reason instead of leaving it

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,19 @@ namespace {
 using namespace std::chrono_literals;
 using test::renderNow;
 using test::waitUntil;
+
+/// The process's resident memory in KiB.
+long residentKib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
 
 // For tests that are not about the time limit: a loaded machine must not turn a formula into a
 // time-out.
@@ -220,17 +234,31 @@ TEST(TexMathRendererTest, CacheAndSharedWork)
 }
 
 // The engine is loaded for the first formula, unloaded when idle, and reloaded when needed again.
+// Its memory goes back to the system with it, not only to the allocator.
 TEST(TexMathRendererTest, EngineLoadsLazilyAndUnloadsWhenIdle)
 {
     TexMathRenderer::Options options = patient();
-    options.idleUnload = 300ms;
+    // Long enough that a busy machine still finds the engine loaded right after the formula.
+    options.idleUnload = 1500ms;
     TexMathRenderer renderer(options);
     EXPECT_FALSE(renderer.engineLoaded());
     EXPECT_EQ(renderer.engineLoads(), 0);
 
+    const long before = residentKib();
     ASSERT_TRUE(renderNow(renderer, QStringLiteral("a"), false).has_value());
+    long loaded = residentKib();
     EXPECT_EQ(renderer.engineLoads(), 1);
-    EXPECT_TRUE(waitUntil([&] { return !renderer.engineLoaded(); }, 30s)) << "not unloaded when idle";
+    EXPECT_TRUE(waitUntil([&] {
+        if (!renderer.engineLoaded())
+            return true;
+        loaded = std::max(loaded, residentKib());
+        return false;
+    }, 30s)) << "not unloaded when idle";
+    const long unloaded = residentKib();
+    // The engine takes some 50 MB; at least half of what loading it added must be gone.
+    ASSERT_GT(loaded - before, 20 * 1024) << "the engine did not add the memory it is known to take";
+    EXPECT_LT(unloaded - before, (loaded - before) / 2)
+            << "resident KiB before " << before << ", loaded " << loaded << ", unloaded " << unloaded;
 
     const auto again = renderNow(renderer, QStringLiteral("b"), false);
     ASSERT_TRUE(again && again->ok());

@@ -25,6 +25,9 @@ const char *const kUsage =
     "a question that asks \"in detail\" gets a long answer, streamed a word at a time.\n"
     "  --auto-approve     GET /authorize answers with the redirect at once (no sign-in page)\n"
     "  --port-file PATH   also write the lines printed on stdout to PATH once ready\n"
+    "  --thread PATH      also start with the conversation in PATH, the newest of all: JSON with\n"
+    "                     \"title\" and \"messages\" (the history as GET .../history returns it);\n"
+    "                     \"{api_base_url}\" in a message's content stands for the core API's URL\n"
     "  --log-requests     after \"ready\", print one line per request received:\n"
     "                     \"identity <METHOD> <path>\" or \"api <METHOD> <path> bearer=<valid|invalid|none>\",\n"
     "                     and \"chat answered\" or \"chat left by the client\" when a chat stream ends\n";
@@ -95,6 +98,7 @@ int main(int argc, char **argv)
     bool autoApprove = false;
     bool logRequests = false;
     std::string portFile;
+    dorvo::test::DemoWorkspaceOptions workspace;
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--auto-approve") {
@@ -103,6 +107,15 @@ int main(int argc, char **argv)
             logRequests = true;
         } else if (args[i] == "--port-file" && i + 1 < args.size()) {
             portFile = args[++i];
+        } else if (args[i] == "--thread" && i + 1 < args.size()) {
+            std::ifstream in(args[++i]);
+            try {
+                const auto thread = nlohmann::ordered_json::parse(in);
+                workspace.threads.push_back({thread.at("title").get<std::string>(), thread.at("messages")});
+            } catch (const std::exception &error) {
+                std::cerr << "dorvo-standin: " << args[i] << ": " << error.what() << "\n";
+                return 2;
+            }
         } else if (args[i] == "--help" || args[i] == "-h") {
             std::cout << kUsage;
             return 0;
@@ -126,7 +139,17 @@ int main(int argc, char **argv)
     dorvo::test::IdentityServer identity(options);
     dorvo::test::CoreApiBackend api;
     dorvo::test::seedDemoData(api, options.user);
-    dorvo::test::DemoWorkspace::install(api, options.user);
+    // The port is known only now: pictures of a given thread can point at the stand-in's own.
+    for (auto &thread : workspace.threads) {
+        for (auto &message : thread.messages) {
+            auto *content = message.contains("content") ? message["content"].get_ptr<std::string *>() : nullptr;
+            const std::string placeholder = "{api_base_url}";
+            for (std::size_t at = content ? content->find(placeholder) : std::string::npos; at != std::string::npos;
+                 at = content->find(placeholder, at))
+                content->replace(at, placeholder.size(), api.baseUrl().toStdString());
+        }
+    }
+    dorvo::test::DemoWorkspace::install(api, options.user, workspace);
     dorvo::test::acceptTokensOf(api, identity);
 
     const std::string lines = "issuer=" + identity.issuer() + "\nclient_id=" + options.clientId +

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -20,7 +21,8 @@ class HighlightWorker;
 
 /// The code highlighter of the answers: highlight.js in a script engine on a thread of its own.
 /// Snippets are highlighted there one after the other; each result comes back on the thread of
-/// the object that asked for it. A request ends with its asker: when that object is destroyed,
+/// the object that asked for it; after `kIdleUnload` without snippets the engine goes, with its
+/// memory, and the next snippet loads it again (in about 60 ms). A request ends with its asker: when that object is destroyed,
 /// or the request is cancelled, or the highlighter itself ends, its callback never runs.
 class Highlighter : public QObject {
     Q_OBJECT
@@ -29,6 +31,9 @@ public:
     /// Where loading highlight.js stands.
     enum class State { Idle, Loading, Ready, Failed };
     Q_ENUM(State)
+
+    /// How long the engine stays without snippets.
+    static constexpr std::chrono::milliseconds kIdleUnload{10'000};
 
     /// What a request calls with its result.
     using Callback = std::function<void(const HighlightResult &)>;
@@ -40,6 +45,8 @@ public:
     explicit Highlighter(QObject *parent = nullptr);
     /// A highlighter of another script module with highlight.js as its default export (tests).
     explicit Highlighter(const QString &modulePath, QObject *parent = nullptr);
+    /// A highlighter whose engine goes after `idleUnload` without a snippet (0: never; tests).
+    Highlighter(const QString &modulePath, std::chrono::milliseconds idleUnload, QObject *parent = nullptr);
     /// Stops the snippet being highlighted, drops the waiting ones without calling anyone, and
     /// ends the thread.
     ~Highlighter() override;
@@ -49,8 +56,13 @@ public:
     /// Starts loading highlight.js on the highlighter's thread (once); afterwards the grammars
     /// of the highlighted languages are compiled between snippets, so first snippets wait less.
     void load();
-    /// Where loading stands.
+    /// Where loading stands. Ready stays Ready when the idle engine goes: the next snippet
+    /// loads it again on the highlighter's thread.
     State state() const { return m_state; }
+    /// How many times the script engine was loaded (it goes after a while without snippets).
+    int engineLoads() const;
+    /// Whether the script engine is loaded now.
+    bool engineLoaded() const;
 
     /// Highlights `code` as `language` (a fence's language: trimmed and lower-cased here). A
     /// language that is not one of the highlighted languages fails without reaching the script.

@@ -39,8 +39,9 @@ public:
     struct Options {
         /// The longest one formula may take before it is interrupted.
         std::chrono::milliseconds formulaTimeout{std::chrono::seconds(4)};
-        /// The engine is unloaded after this long without work.
-        std::chrono::milliseconds idleUnload{std::chrono::seconds(60)};
+        /// The engine is unloaded after this long without work: it holds about 50 MB, and a
+        /// reload costs half a second to a second and a half on the worker, none on the caller.
+        std::chrono::milliseconds idleUnload{std::chrono::seconds(10)};
         /// The engine is reloaded after this many formulas.
         int recycleAfter = 1000;
         /// The largest SVG accepted; a larger picture fails as TooLarge (drawing it would stall

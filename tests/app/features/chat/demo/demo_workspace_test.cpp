@@ -73,11 +73,12 @@ struct Answer {
 
 class DemoWorkspaceTest : public ::testing::Test {
 protected:
-    explicit DemoWorkspaceTest(bool exampleThreads = false)
+    explicit DemoWorkspaceTest(bool exampleThreads = false, std::vector<DemoThread> given = {})
     {
         DemoWorkspaceOptions options;
         options.chunkGap = std::chrono::milliseconds(0);
         options.exampleThreads = exampleThreads;
+        options.threads = std::move(given);
         seedDemoData(backend, user);
         DemoWorkspace::install(backend, user, options);
     }
@@ -424,6 +425,54 @@ TEST_F(DemoWorkspaceWithExamplesTest, StartsWithEarlierChatsAndAKnowledgeBaseThe
         EXPECT_TRUE(item.is<api::ResourceFolderDto>());
     EXPECT_FALSE(get<api::SearchResourcesResultDto>("/resources/search?query=handbook").resources().empty());
     EXPECT_EQ(status("GET", "/resources?parentId=nope&sort=name&pageSize=5"), 404);
+}
+
+Json storedMessage(const char *role, const std::string &content)
+{
+    return Json{{"role", role},
+                {"content", content},
+                {"metadata", Json{{"sources", Json::array()}}},
+                {"createdAt", "2024-03-07T10:00:00.000Z"}};
+}
+
+class DemoWorkspaceWithGivenThreadsTest : public DemoWorkspaceTest {
+protected:
+    DemoWorkspaceWithGivenThreadsTest()
+        : DemoWorkspaceTest(true, {DemoThread{"Older given", Json::array({storedMessage("USER", "First?"),
+                                                                           storedMessage("ASSISTANT", "**One**")})},
+                                   DemoThread{"Newest given", Json::array({storedMessage("USER", "Second?"),
+                                                                           storedMessage("ASSISTANT", "Two [1]"),
+                                                                           storedMessage("USER", "Third?")})}})
+    {
+    }
+};
+
+// Conversations given at the start come before the examples, the last one given first; their
+// histories are served as given, and a question asked in one adds to it.
+TEST_F(DemoWorkspaceWithGivenThreadsTest, StartsWithTheGivenConversationsAsTheNewest)
+{
+    const auto list = threads();
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0].title(), "Newest given");
+    EXPECT_EQ(list[1].title(), "Older given");
+    EXPECT_EQ(list[2].title(), "How do we get a release out");
+    EXPECT_LT(list[1].updatedAt().compareTo(list[0].updatedAt()), 0);
+    EXPECT_LT(list[2].updatedAt().compareTo(list[1].updatedAt()), 0);
+
+    const auto history = get<std::vector<api::ChatMessageDto>>("/chat/threads/" + list[0].id() + "/history");
+    ASSERT_EQ(history.size(), 3u);
+    EXPECT_EQ(history[1].role(), api::ChatMessageRole::ASSISTANT);
+    EXPECT_EQ(history[1].content(), "Two [1]");
+    EXPECT_EQ(history[2].content(), "Third?");
+    EXPECT_EQ(get<std::vector<api::ChatMessageDto>>("/chat/threads/" + list[1].id() + "/history").size(), 2u);
+
+    const Answer answer = chat(ask("How do we get a release out?", list[1].id()));
+    ASSERT_EQ(answer.status, 200);
+    EXPECT_TRUE(answer.decodeFailures.empty());
+    const auto grown = get<std::vector<api::ChatMessageDto>>("/chat/threads/" + list[1].id() + "/history");
+    ASSERT_GT(grown.size(), 2u);
+    EXPECT_EQ(grown[2].content(), "How do we get a release out?");
+    EXPECT_EQ(threads()[0].id(), list[1].id()) << "the thread asked in is the newest now";
 }
 
 TEST_F(DemoWorkspaceTest, PicturesAndFileLinksNeedNoTokenWhileTheApiDoes)

@@ -22,6 +22,8 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 
+#include <algorithm>
+
 namespace dorvo::chat::answer {
 
 namespace {
@@ -55,6 +57,16 @@ QColor withAlpha(QColor color, qreal alpha)
 }
 
 }  // namespace
+
+void AnswerViewCounters::noteWholeParse(const QString &messageKey)
+{
+    if (messageKey.isEmpty())
+        return;
+    // Keys are made anew for every loaded history: old ones only take room.
+    if (wholeParsesByKey.size() >= 4096)
+        wholeParsesByKey.clear();
+    maxWholeParsesPerKey = std::max(maxWholeParsesPerKey, ++wholeParsesByKey[messageKey]);
+}
 
 AnswerViewCounters &answerViewCounters()
 {
@@ -279,6 +291,7 @@ void AnswerRenderer::renderFromCacheOrWhole()
         m_incremental.reset(m_content, *cached);
     } else {
         m_incremental.replace(m_content);
+        answerViewCounters().noteWholeParse(m_messageKey);
         answerParseCache().put(m_messageKey, m_content, m_incremental.blocks());
     }
     m_answer->renderTail(0, m_incremental.blocks());

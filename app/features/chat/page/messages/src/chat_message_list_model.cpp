@@ -6,7 +6,11 @@
 #include <dorvo/chat/state/message_state.h>
 #include <dorvo/chat/state/thread_history.h>
 
+#include <dorvo/chat/answer/view/answer_renderer.h>
+
+#include <QLoggingCategory>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <optional>
@@ -16,6 +20,10 @@
 namespace dorvo::chat {
 
 namespace {
+
+// Off unless asked for (QT_LOGGING_RULES="dorvo.chat.messages.counters.info=true"): a measurement
+// of a long thread in the running application reads the counters from these lines.
+Q_LOGGING_CATEGORY(lcCounters, "dorvo.chat.messages.counters", QtWarningMsg)
 
 /// What a row shows: a message (or none) and whether it came from the stream.
 struct Shown {
@@ -168,7 +176,35 @@ struct ChatMessageListModel::Impl {
         refreshKey(currentKey);
     }
 
+    /// Logs the counters once they have been still for a moment.
+    void logCountersLater()
+    {
+        if (!lcCounters().isInfoEnabled())
+            return;
+        if (!counterLog) {
+            counterLog = std::make_unique<QTimer>();
+            counterLog->setSingleShot(true);
+            counterLog->setInterval(250);
+            QObject::connect(counterLog.get(), &QTimer::timeout, q, [this] { logCounters(); });
+        }
+        counterLog->start();
+    }
+
+    void logCounters() const
+    {
+        const auto &answers = answer::answerViewCounters();
+        qCInfo(lcCounters).noquote().nospace()
+                << "message list counters: rows=" << rows.size() << " built=" << q->m_rowBuilds
+                << " maxBuildsPerKey=" << q->m_maxBuildsPerKey << " oldestBuiltRow=" << oldestBuiltRow
+                << " updates=" << q->m_rowUpdates << " finishedLayouts=" << q->m_rowLayouts
+                << " atNewest=" << q->m_atNewest << " streaming=" << q->m_isStreaming
+                << " parses=" << answers.parses << " maxWholeParsesPerKey=" << answers.maxWholeParsesPerKey
+                << " blocksWritten=" << answers.layouts;
+    }
+
     ChatMessageListModel *q;
+    std::unique_ptr<QTimer> counterLog;
+    int oldestBuiltRow = -1;         // the highest row index built since the counters were reset
     std::vector<Row> rows;           // in the history's order: the newest is last
     QHash<QString, int> positions;   // key -> index into rows
     ChatHistory history;             // what the rows follow, entry i under rows[i].key
@@ -181,6 +217,9 @@ struct ChatMessageListModel::Impl {
 
 ChatMessageListModel::ChatMessageListModel(QObject *parent) : QAbstractListModel(parent), m_d(std::make_unique<Impl>(this))
 {
+    for (const auto signal : {&ChatMessageListModel::countersChanged, &ChatMessageListModel::atNewestChanged,
+                              &ChatMessageListModel::countChanged, &ChatMessageListModel::isStreamingChanged})
+        connect(this, signal, this, [this] { m_d->logCountersLater(); });
 }
 
 ChatMessageListModel::~ChatMessageListModel()
@@ -328,6 +367,7 @@ void ChatMessageListModel::noteRowBuilt(const QString &key)
 {
     ++m_rowBuilds;
     m_maxBuildsPerKey = std::max(m_maxBuildsPerKey, ++m_buildsPerKey[key]);
+    m_d->oldestBuiltRow = std::max(m_d->oldestBuiltRow, indexOfKey(key));
     emit countersChanged();
 }
 
@@ -344,6 +384,7 @@ void ChatMessageListModel::resetCounters()
     m_rowUpdates = 0;
     m_rowLayouts = 0;
     m_maxBuildsPerKey = 0;
+    m_d->oldestBuiltRow = -1;
     m_buildsPerKey.clear();
     emit countersChanged();
 }

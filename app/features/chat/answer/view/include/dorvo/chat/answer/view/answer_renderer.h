@@ -33,6 +33,13 @@ struct AnswerViewCounters {
     int parses = 0;
     /// Top-level blocks written into a document (each is laid out again).
     int layouts = 0;
+    /// Whole parses of a finished answer's text (no parsed blocks were kept for it), by message
+    /// key; it forgets every key past a few thousand, the most of them stays.
+    QHash<QString, int> wholeParsesByKey;
+    /// The most whole parses of one message key.
+    int maxWholeParsesPerKey = 0;
+
+    void noteWholeParse(const QString &messageKey);
 };
 /// The process's counters.
 AnswerViewCounters &answerViewCounters();
