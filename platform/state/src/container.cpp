@@ -72,10 +72,19 @@ std::shared_ptr<ElementBase> Container::acquire(const ProviderBase &provider)
     if (found == m_elements.end())
         return createElement(provider);
     auto element = found->second;
-    if (element->isBuilding())
-        throw CircularDependencyError(cycleText(*element));
+    // Not a cycle: no builder asks. A rebuild (when dirty) waits for the running build to end.
     element->refreshIfDirty();
     return element;
+}
+
+std::shared_ptr<ElementBase> Container::acquireForBuild(const ProviderBase &provider)
+{
+    if (!m_destroying) {
+        const auto found = m_elements.find(provider.id());
+        if (found != m_elements.end() && found->second->isBuilding())
+            throw CircularDependencyError(cycleText(*found->second));
+    }
+    return acquire(provider);
 }
 
 std::shared_ptr<ElementBase> Container::createElement(const ProviderBase &provider)

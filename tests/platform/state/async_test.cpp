@@ -170,6 +170,38 @@ TEST_F(AsyncTest, AsyncNotifierLoadsFailsAndReloadsWithPreviousData)
     EXPECT_EQ(notifier->state().valueOrNull(), QStringLiteral("name 1"));
 }
 
+TEST_F(AsyncTest, AViewMadeWhileTheNotifierRebuildsCanHoldItAtOnce)
+{
+    // A reload tells views "loading" from inside the build; a view made in answer (a placeholder
+    // list) subscribes to the same provider right there. That is no cycle: it gets the notifier,
+    // and the build goes on to its data.
+    Container container;
+    auto hold = container.hold(nameProvider);
+    auto *notifier = container.read(nameProvider);
+    EXPECT_EQ(dorvo::test::runTask(notifier->future()), QStringLiteral("name 1"));
+
+    Subscription late;
+    QStringList heard;
+    QString error;
+    QObject::connect(notifier, &SlowNameNotifier::stateChanged, notifier, [&] {
+        if (!notifier->state().isLoading() || late.active())
+            return;
+        try {
+            late = container.listen(
+                nameProvider, [&](SlowNameNotifier *const &n) { heard << n->name(); }, true);
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+    });
+    container.invalidate(nameProvider);
+    ASSERT_TRUE(dorvo::test::waitUntil([&] { return late.active() || !error.isEmpty(); }));
+    EXPECT_EQ(error.toStdString(), "");
+    EXPECT_EQ(heard, QStringList{QStringLiteral("name 1")}) << "told at once, with the data kept while loading";
+    EXPECT_EQ(container.read(nameProvider), notifier);
+    EXPECT_EQ(dorvo::test::runTask(notifier->future()), QStringLiteral("name 2"));
+    EXPECT_EQ(heard.last(), QStringLiteral("name 2"));
+}
+
 TEST_F(AsyncTest, AStaleLoadCannotActOnTheBuildThatReplacedIt)
 {
     // The first load outlasts the second: it resumes while the second build is current.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace dorvo::chat {
 
@@ -143,6 +144,8 @@ size_t qHash(const ChatThreadPaginationState &state, size_t seed)
 
 QCoro::Task<ChatThreadPaginationState> ChatThreadPaginationNotifier::load(state::Ref ref)
 {
+    m_addedWhileLoading.clear();
+    m_pageLoading = true;
     try {
         const std::shared_ptr<api::ApiClient> client = ref.watch(shell::apiClientProvider);
         const auto response = co_await api::ChatApi::create(*client).listChatThreads(m_scope);
@@ -150,11 +153,28 @@ QCoro::Task<ChatThreadPaginationState> ChatThreadPaginationNotifier::load(state:
         if (response.data)
             state.items = response.data->items();
         applyPage(state, response.data);
+        // Threads that streams created while the page was on its way stay in the list: the page
+        // may have been read before they existed. `this` lives while the build is current.
+        if (ref.mounted()) {
+            m_pageLoading = false;
+            std::vector<api::ChatThreadDto> added;
+            for (const auto &thread : std::exchange(m_addedWhileLoading, {})) {
+                const bool inPage = std::any_of(state.items.begin(), state.items.end(),
+                                                [&thread](const auto &t) { return t.id() == thread.id(); });
+                if (!inPage)
+                    added.push_back(thread);
+            }
+            state.items.insert(state.items.begin(), added.begin(), added.end());
+        }
         co_return state;
     } catch (const api::ApiException &error) {
+        if (ref.mounted())
+            m_pageLoading = false;
         appLogger().error(QStringLiteral("API error while retrieving chat threads"), LogError(error));
         throw;
     } catch (const std::exception &error) {
+        if (ref.mounted())
+            m_pageLoading = false;
         appLogger().error(QStringLiteral("Error when retrieving chat threads"), LogError(error),
                           detail::stackOf("ChatThreadPaginationNotifier::load"));
     }
@@ -242,6 +262,8 @@ void ChatThreadPaginationNotifier::addThread(const api::ChatThreadDto &thread)
 {
     const QString id = QString::fromStdString(thread.id());
     ref().read(streamingThreadIdsProvider)->add(id);
+    if (m_pageLoading)
+        m_addedWhileLoading.insert(m_addedWhileLoading.begin(), thread);
     if (!state().hasValue()) {
         ChatThreadPaginationState list;
         list.items = {thread};

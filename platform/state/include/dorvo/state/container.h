@@ -87,8 +87,12 @@ public:
     /// The container set for `engine`, or null.
     static Container *forEngine(QQmlEngine *engine);
 
-    /// The live element of `provider`, created and built when missing and rebuilt when dirty.
+    /// The live element of `provider`, created and built when missing and rebuilt when dirty. An
+    /// element in the middle of its build is handed out as it stands: its notifier tells views
+    /// of the new state from inside the build, and a view made in answer may subscribe at once.
     std::shared_ptr<ElementBase> acquire(const ProviderBase &provider);
+    /// `acquire` for a builder (a `Ref`): reaching an element whose build is running is a cycle.
+    std::shared_ptr<ElementBase> acquireForBuild(const ProviderBase &provider);
     /// Called by an element whose last hold went: checks on the next turn whether to dispose it.
     void scheduleDisposeCheck(const std::shared_ptr<ElementBase> &element);
     /// Called by a dirty element: rebuilds it on the next turn if something holds it.

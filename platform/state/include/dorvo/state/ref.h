@@ -26,7 +26,7 @@ public:
     template <typename P>
     typename P::Value watch(const P &provider)
     {
-        auto element = live().container->acquire(provider);
+        auto element = live().container->acquireForBuild(provider);
         std::weak_ptr<ElementBase> self = live().element;
         depend(element, [self] {
             if (auto me = self.lock())
@@ -42,7 +42,7 @@ public:
         -> std::remove_cvref_t<std::invoke_result_t<Select, const typename P::Value &>>
     {
         using Part = std::remove_cvref_t<std::invoke_result_t<Select, const typename P::Value &>>;
-        auto element = live().container->acquire(provider);
+        auto element = live().container->acquireForBuild(provider);
         auto *typed = static_cast<typename P::Element *>(element.get());
         auto last = std::make_shared<std::optional<Part>>();
         std::weak_ptr<ElementBase> self = live().element;
@@ -70,7 +70,7 @@ public:
     template <typename P>
     typename P::Value read(const P &provider)
     {
-        auto element = live().container->acquire(provider);
+        auto element = live().container->acquireForBuild(provider);
         return static_cast<typename P::Element &>(*element).value();
     }
 
@@ -78,7 +78,7 @@ public:
     template <typename P>
     void listen(const P &provider, std::function<void(const typename P::Value &)> onChange)
     {
-        auto element = live().container->acquire(provider);
+        auto element = live().container->acquireForBuild(provider);
         std::weak_ptr<ElementBase> source = element;
         depend(element, [source, onChange] {
             auto from = source.lock();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace dorvo::chat::testing {
 namespace {
 
@@ -100,6 +102,50 @@ TEST_F(ChatThreadsTest, AFailedNextPageKeepsAThreadThatArrivedMeanwhile)
     EXPECT_FALSE(list->isLoadingMore());
     EXPECT_FALSE(list->state().valueOrNull()->hasReachedMax);
     EXPECT_TRUE(logs.has(LogLevel::Error, QStringLiteral("API error while loading more chat threads")));
+}
+
+TEST_F(ChatThreadsTest, AThreadAddedWhileAPageLoadsStaysBeforeThatPage)
+{
+    // The page was asked for before the stream created the thread, so it does not hold it; a page
+    // that does hold it keeps its own copy and no duplicate.
+    struct Case {
+        const char *name;
+        bool reload;
+        bool pageHoldsIt;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"first load", false, false, {"new", "a", "b"}},
+        {"reload", true, false, {"new", "a", "b"}},
+        {"reload whose page holds it", true, true, {"new", "a", "b"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatFixture fixture;
+        std::vector<json> page{threadJson("a", "A", 3), threadJson("b", "B", 2)};
+        if (c.pageHoldsIt)
+            page.insert(page.begin(), threadJson("new", "From the server", 9));
+        const auto slowPage = test::CannedResponse::afterDelay(std::chrono::milliseconds(200),
+                                                               ok(pageJson(page, false, std::nullopt)));
+        fixture.backend.setResponse("GET", "/chat/threads", c.reload ? ok(pageJson({threadJson("a", "A", 3)}, false, std::nullopt)) : slowPage);
+        fixture.holds.push_back(fixture.container.hold(chatThreadPaginationProvider));
+        auto *list = fixture.container.read(chatThreadPaginationProvider);
+        if (c.reload) {
+            ASSERT_TRUE(ChatFixture::eventually([list] { return !list->isLoading(); }));
+            fixture.backend.setResponse("GET", "/chat/threads", slowPage);
+            list->invalidate();
+            ASSERT_TRUE(ChatFixture::eventually([list] { return list->isLoading(); }));
+        }
+        list->addThread(fromJson<api::ChatThreadDto>(threadJson("new", "From a stream", 9)));
+        // Only the slow page holds "b".
+        ASSERT_TRUE(ChatFixture::eventually([list] {
+            const auto shown = ids(list);
+            return !list->isLoading() && std::find(shown.begin(), shown.end(), "b") != shown.end();
+        }));
+        EXPECT_EQ(ids(list), c.expected);
+        EXPECT_EQ(list->state().valueOrNull()->items.front().title(), c.pageHoldsIt ? "From the server" : "From a stream");
+        EXPECT_TRUE(list->state().valueOrNull()->hasReachedMax) << "the page's token and flags stand";
+    }
 }
 
 TEST_F(ChatThreadsTest, RenamingMovesTheThreadToTheTopAndSaysSo)

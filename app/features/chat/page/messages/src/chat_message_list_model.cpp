@@ -5,6 +5,7 @@
 #include <dorvo/chat/state/chat_threads.h>
 #include <dorvo/chat/state/message_state.h>
 #include <dorvo/chat/state/thread_history.h>
+#include <dorvo/shell/app_logger.h>
 
 #include <dorvo/chat/answer/view/answer_renderer.h>
 
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -276,6 +278,20 @@ void ChatMessageListModel::componentComplete()
 }
 
 void ChatMessageListModel::attach()
+{
+    // QML calls this (completion, property writes): an exception unwinding through the engine's
+    // frames would leave its notifier lists pointing into the dead stack.
+    try {
+        subscribe();
+    } catch (const std::exception &error) {
+        m_d->followStreamedKey(std::nullopt);
+        m_d->chatHold = {};
+        m_d->historyHold = {};
+        shell::appLogger().error(QStringLiteral("Could not follow the chat history"), shell::LogError(error));
+    }
+}
+
+void ChatMessageListModel::subscribe()
 {
     m_d->followStreamedKey(std::nullopt);
     m_d->chatHold = {};

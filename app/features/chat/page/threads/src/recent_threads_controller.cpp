@@ -1,7 +1,6 @@
 #include "dorvo/chat/threads/recent_threads_controller.h"
 
 #include <dorvo/http/http_error.h>
-#include <dorvo/shell/navigation/navigation_shell.h>
 #include <dorvo/state/errors.h>
 #include <dorvo/state/qml_operation.h>
 #include <dorvo/ui_kit/result_handler.h>
@@ -60,19 +59,12 @@ void RecentThreadsController::attach()
 {
     disconnect(m_listConnection);
     m_hold = {};
-    m_reloadRequests = {};
     m_list = nullptr;
     if (m_container) {
         m_hold = m_container->hold(chatThreadPaginationProvider);
         m_list = m_container->read(chatThreadPaginationProvider);
         m_listConnection = connect(m_list, &ChatThreadPaginationNotifier::stateChanged, this,
                                    &RecentThreadsController::onListChanged);
-        // A second tap on Chat asks for the list afresh; the first call only reports the count.
-        m_reloadRequests = m_container->listen(shell::chatListsReloadProvider,
-                                               [this](shell::ReloadRequestNotifier *const &) {
-                                                   if (m_list)
-                                                       m_list->invalidate();
-                                               });
     }
     emit listChanged();
     onListChanged();

@@ -11,7 +11,6 @@
 #include <dorvo/chat/threads/title_placeholder.h>
 #include <dorvo/api/serialization/registry.h>
 #include <dorvo/shell/api_clients.h>
-#include <dorvo/shell/navigation/navigation_shell.h>
 #include <dorvo/state/container.h>
 #include <dorvo/test/run_task.h>
 #include <dorvo/ui_kit/form_submit_state.h>
@@ -186,17 +185,6 @@ TEST_F(RecentThreadsTest, StatesOfTheListAndItsReloads)
     ASSERT_TRUE(test::waitUntil([&] { return list.animatedCount() == 0; }));
     ASSERT_TRUE(settlesIn("loaded"));
     EXPECT_EQ(rowIds(), (QStringList{"n0", "n1"}));
-}
-
-TEST_F(RecentThreadsTest, ASecondTapOnChatLoadsTheListAgain)
-{
-    server.setPage("", {threadsNamed("a", 1), std::nullopt});
-    start(false);
-    ASSERT_TRUE(settlesIn("loaded"));
-    server.setPage("", {threadsNamed("b", 2), std::nullopt});
-    container.read(shell::chatListsReloadProvider)->request();
-    ASSERT_TRUE(test::waitUntil([&] { return rowIds() == QStringList{"b0", "b1"}; }));
-    EXPECT_EQ(server.pageRequests().size(), 2u);
 }
 
 TEST_F(RecentThreadsTest, RowsFollowTheListWithoutBeingRebuilt)

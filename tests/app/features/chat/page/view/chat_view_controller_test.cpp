@@ -1,6 +1,7 @@
 #include "page_fixture.h"
 
 #include <dorvo/chat/page/chat_view_controller.h>
+#include <dorvo/chat/threads/recent_threads_controller.h>
 #include <dorvo/focus_rooms/focus_rooms.h>
 #include <dorvo/shell/navigation/navigation_shell.h>
 
@@ -183,11 +184,14 @@ TEST(ChatViewControllerTest, RetryLoadsTheThreadsHistoryFromTheServerAgain)
     EXPECT_TRUE(history->keys().isEmpty());
 }
 
-TEST(ChatViewControllerTest, SecondTapOnChatLoadsTheThreadListAgain)
+TEST(ChatViewControllerTest, SecondTapOnChatLoadsTheThreadListAgainOnce)
 {
     PageFixture f;
     f.go(QStringLiteral("/chat"));
-    f.holds.push_back(f.container.hold(chatThreadPaginationProvider));
+    // The side panel's list is shown: the tap reaches it through the shell alone.
+    RecentThreadsController list;
+    list.setContainer(&f.container);
+    list.componentComplete();
     auto requests = [&] {
         int count = 0;
         for (const auto &request : f.backend.requests())
@@ -201,7 +205,8 @@ TEST(ChatViewControllerTest, SecondTapOnChatLoadsTheThreadListAgain)
     shell.componentComplete();
     shell.onShellTabSelected(0);
     ASSERT_TRUE(test::waitUntil([&] { return requests() == 2; }));
-    ChatFixture::pause(100ms);
+    ASSERT_TRUE(test::waitUntil([&] { return list.phase() != QStringLiteral("loading"); }));
+    ChatFixture::pause(200ms);
     EXPECT_EQ(requests(), 2);
 }
 

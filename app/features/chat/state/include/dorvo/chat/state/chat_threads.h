@@ -78,6 +78,9 @@ protected:
 
 private:
     http::RequestScope m_scope;
+    // Threads added while the list's page loads, newest first: the page does not replace them.
+    std::vector<api::ChatThreadDto> m_addedWhileLoading;
+    bool m_pageLoading = false;
 };
 
 /// Single threads that are not (yet) in the list, by id; lives with the app.

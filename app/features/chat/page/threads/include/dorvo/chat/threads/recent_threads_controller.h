@@ -22,7 +22,8 @@ namespace dorvo::chat {
 /// What the recent threads list decides besides drawing: which of its states shows, which rows
 /// animate in, when the next page is asked for (the list fills its height by itself and loads
 /// near its end), how long a further page that keeps failing waits before it is asked again,
-/// and the reloads (pull to refresh, the error view's retry, a second tap on Chat).
+/// and the reloads (pull to refresh, the error view's retry; a second tap on Chat reloads the list
+/// through the navigation shell, which invalidates it).
 class RecentThreadsController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -107,7 +108,6 @@ private:
     state::QmlContainerSlot m_container{[this] { attach(); }};
     QPointer<ChatThreadPaginationNotifier> m_list;
     state::Subscription m_hold;
-    state::Subscription m_reloadRequests;
     QMetaObject::Connection m_listConnection;
     ThreadListModel *m_model = new ThreadListModel(this);
     QString m_phase = QStringLiteral("loading");

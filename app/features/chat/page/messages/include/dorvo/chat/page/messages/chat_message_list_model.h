@@ -102,6 +102,7 @@ private:
     struct Impl;
 
     void attach();
+    void subscribe();
     void setLoaded(bool loaded);
 
     state::QmlContainerSlot m_container{[this] { attach(); }};
