@@ -13,6 +13,7 @@
 #include <dorvo/http_images/http_image_provider.h>
 #include <dorvo/shell/app_texts.h>
 #include <dorvo/shell/texts.h>
+#include <dorvo/test/resident_memory.h>
 #include <dorvo/ui_kit/theme.h>
 
 #include <QCommandLineParser>
@@ -39,20 +40,9 @@ using dorvo::chat::ChatMessageListModel;
 using dorvo::chat::testing::ChatFixture;
 using dorvo::chat::testing::json;
 
-namespace {
+using dorvo::test::processStatusKib;
 
-/// A field of /proc/self/status in KiB (VmRSS, VmHWM).
-long statusKib(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(static_cast<int>(std::strlen(field)) + 1).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
+namespace {
 
 /// Lets the view draw frames until `predicate` holds or `timeoutMs` passes.
 template <typename Predicate>
@@ -176,12 +166,12 @@ int main(int argc, char **argv)
     view.setColor(Qt::white);
     view.show();
     settle(view, 300);
-    const long beforeOpenKib = statusKib("VmRSS");
+    const long beforeOpenKib = processStatusKib("VmRSS");
 
     // Opening: the list is made, the history arrives, the newest screen is drawn.
     long peakKib = beforeOpenKib;
     QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&peakKib] { peakKib = std::max(peakKib, statusKib("VmRSS")); });
+    QObject::connect(&sampler, &QTimer::timeout, [&peakKib] { peakKib = std::max(peakKib, processStatusKib("VmRSS")); });
     sampler.start(5);
     QElapsedTimer opening;
     opening.start();
@@ -209,8 +199,8 @@ int main(int argc, char **argv)
     const qint64 openMs = opening.elapsed();
     settle(view, static_cast<int>(options.value(QStringLiteral("settle")).toDouble() * 1000));
     sampler.stop();
-    peakKib = std::max(peakKib, statusKib("VmRSS"));
-    const long settledKib = statusKib("VmRSS");
+    peakKib = std::max(peakKib, processStatusKib("VmRSS"));
+    const long settledKib = processStatusKib("VmRSS");
     if (const QString maps = options.value(QStringLiteral("maps")); !maps.isEmpty()) {
         QFile smaps(QStringLiteral("/proc/self/smaps"));
         QFile out(maps);
@@ -223,7 +213,7 @@ int main(int argc, char **argv)
     }
     // How much of it is heap the allocator keeps after the load's temporary copies went.
     malloc_trim(0);
-    const long trimmedKib = statusKib("VmRSS");
+    const long trimmedKib = processStatusKib("VmRSS");
     const json opened = counters(*rows);
     shoot(view, "chat-thread-opened");
 
@@ -263,7 +253,7 @@ int main(int argc, char **argv)
     QMetaObject::invokeMethod(list, "jumpToNewest");
     settle(view, 300);
     const json scrolled = counters(*rows);
-    const long afterScrollKib = statusKib("VmRSS");
+    const long afterScrollKib = processStatusKib("VmRSS");
 
     // Streaming an answer at the newest end: only its row may change.
     rows->resetCounters();

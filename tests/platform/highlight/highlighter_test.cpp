@@ -1,6 +1,7 @@
 #include "snippets.h"
 
 #include "dorvo/highlight/highlighter.h"
+#include <dorvo/test/resident_memory.h>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +20,7 @@
 using namespace dorvo::highlight;
 using namespace dorvo::highlight::test;
 using namespace std::chrono_literals;
+using dorvo::test::residentKib;
 
 namespace {
 
@@ -83,19 +85,6 @@ TEST(Highlighter, LoadsOnceAndHighlightsAfterwards)
     EXPECT_TRUE(empty->ok);
     EXPECT_TRUE(empty->spans.isEmpty());
     EXPECT_EQ(states.size(), 2);
-}
-
-/// The process's resident memory in KiB.
-long residentKib()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
 }
 
 // Without snippets for a while the engine goes, and its memory with it; the next snippet loads

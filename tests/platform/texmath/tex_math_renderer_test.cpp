@@ -2,6 +2,8 @@
 // runaway formula is interrupted, the engine comes and goes, and the end of an owner (or of the
 // renderer) cancels work without calling anyone back.
 
+#include <dorvo/test/resident_memory.h>
+
 #include "tex_math_test_support.h"
 
 #include <QElapsedTimer>
@@ -20,19 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::renderNow;
 using test::waitUntil;
-
-/// The process's resident memory in KiB.
-long residentKib()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
+using dorvo::test::residentKib;
 
 // For tests that are not about the time limit: a loaded machine must not turn a formula into a
 // time-out.

@@ -6,6 +6,7 @@
 // time and memory of the engine and the time and memory per formula (--script <file> measures
 // another build of the typesetter script).
 
+#include <dorvo/test/resident_memory.h>
 #include <dorvo/texmath/tex_math_image.h>
 #include <dorvo/texmath/tex_math_renderer.h>
 
@@ -115,18 +116,6 @@ QImage sheet(TexMathRenderer &renderer, const QColor &ink, const QColor &paper, 
     return out;
 }
 
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
 void measure(int count, const QString &script)
 {
     QTextStream out(stdout);
@@ -137,12 +126,12 @@ void measure(int count, const QString &script)
     options.scriptPath = script;
     TexMathRenderer renderer(options);
 
-    const long before = residentKiB();
+    const long before = dorvo::test::residentKib();
     QElapsedTimer clock;
     clock.start();
     renderNow(renderer, QStringLiteral("x"), false);
     const qint64 firstMs = clock.elapsed();
-    const long loaded = residentKiB();
+    const long loaded = dorvo::test::residentKib();
     out << "first formula (loads the engine): " << firstMs << " ms, resident +" << (loaded - before) / 1024
         << " MB\n";
 
@@ -158,7 +147,7 @@ void measure(int count, const QString &script)
         << simple[simple.size() * 9 / 10] << " ms\n";
 
     std::vector<double> times;
-    const long start = residentKiB();
+    const long start = dorvo::test::residentKib();
     for (int i = 0; i < count; ++i) {
         const Sample &sample = samples[size_t(i) % (samples.size() - 1)];
         // Each formula different, so none comes from a cache inside MathJax either.
@@ -167,7 +156,7 @@ void measure(int count, const QString &script)
         renderNow(renderer, tex, sample.display);
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    const long end = residentKiB();
+    const long end = dorvo::test::residentKib();
     std::sort(times.begin(), times.end());
     double total = 0;
     for (double t : times)

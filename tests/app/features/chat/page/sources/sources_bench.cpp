@@ -1,6 +1,7 @@
 // The QML side of the composer controls' Quick tests: a container over the stand-in core API
 // with the app's router, set for the test's QML engine, and the server's answers the tests choose.
 #include "lookup_fixtures.h"
+#include "../../../../shell/sample_user.h"
 
 #include <dorvo/api/client/api_client.h>
 #include <dorvo/chat/state/chat_settings.h>
@@ -41,26 +42,6 @@ private:
     std::optional<api::UserDetailsDto> m_user;
 };
 
-api::UserDetailsDto userDetails(const QString &first, const QString &last)
-{
-    const Json json = {{"id", "u1"},
-                       {"email", "u1@example.invalid"},
-                       {"firstName", first.toStdString()},
-                       {"lastName", last.toStdString()},
-                       {"role", "USER"},
-                       {"isActive", true},
-                       {"companyDetails",
-                        {{"id", "company-1"},
-                         {"name", "Company"},
-                         {"subscriptionDetails",
-                          {{"plan", "ENTERPRISE"},
-                           {"interval", "ANNUALLY"},
-                           {"numberOfSeats", 5},
-                           {"status", "ACTIVE"},
-                           {"currentPeriodEndsAt", "2025-01-31T00:00:00.000Z"}}}}}};
-    return api::apiJsonSerializers().deserialize<api::UserDetailsDto>(json);
-}
-
 }  // namespace
 
 class SourcesBench : public QObject, public QQmlParserStatus {
@@ -95,7 +76,7 @@ public:
     /// restart() with the details of a signed-in user of these names.
     Q_INVOKABLE void restartSignedInAs(const QString &firstName, const QString &lastName)
     {
-        restartWith(userDetails(firstName, lastName));
+        restartWith(sampleUser("u1", firstName.toStdString(), lastName.toStdString()));
     }
 
     void restartWith(std::optional<api::UserDetailsDto> user)
