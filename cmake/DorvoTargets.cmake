@@ -3,6 +3,15 @@ function(dorvo_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Werror
     -Wno-error=deprecated-declarations)
+  dorvo_unity_options(${target})
+endfunction()
+
+# In a unity batch every source is an included file, and g++ then reports each type that uses a
+# file's anonymous namespace (a test fixture, a coroutine frame, a lambda's capture) as if a header
+# declared it (-Wsubobject-linkage); a batch is one translation unit, so that cannot happen there.
+function(dorvo_unity_options target)
+  target_compile_options(${target} PRIVATE
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>>:-Wno-subobject-linkage>)
 endfunction()
 
 # dorvo_export(target [NAME exported-name]): the target joins the build tree's Dorvo package.

@@ -44,6 +44,7 @@ function(dorvo_add_quick_test name)
   cmake_parse_arguments(ARG "" "SOURCE_DIR" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${CMAKE_SOURCE_DIR}/tests/support/quick_test_main.cpp ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE dorvo_app Qt6::QuickTest Qt6::Quick Qt6::QuickControls2 ${ARG_LIBS})
+  dorvo_unity_options(${name})
   add_test(NAME ${name} COMMAND ${name} -import ${CMAKE_BINARY_DIR}/qml -input ${ARG_SOURCE_DIR})
   # A Quick test starts the whole App and runs for seconds: ctest starts these first so a
   # parallel run does not end on one of them.
