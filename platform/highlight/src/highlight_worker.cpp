@@ -76,14 +76,13 @@ void HighlightWorker::unloadIdle()
     if (!m_js)
         return;
     m_js.reset();
-    m_warmed = 0;
 #ifdef __GLIBC__
     // The engine was allocated on this thread, in a heap of its own that glibc keeps mapped:
     // hand the freed pages back to the system.
     malloc_trim(0);
 #endif
-    // Unloaded means its memory is gone too.
-    m_loaded = false;
+    // Unloaded only now, since unloaded means its memory is gone too.
+    dropEngine();
 }
 
 void HighlightWorker::run(quint64 request, const QString &language, const QString &code,
