@@ -87,11 +87,13 @@ inline bool setThemeMode(QQmlEngine &engine, bool dark)
 }
 
 /// Saves a picture of `window` into `file` once `delayMs` have passed (the page has settled),
-/// then quits the application.
+/// then closes a view's open popups and quits the application.
 inline void saveScreenshotAndQuit(QQuickWindow &window, const QString &file, int delayMs = 1500)
 {
     QTimer::singleShot(delayMs, &window, [&window, file] {
         window.grabWindow().save(file);
+        if (auto *view = qobject_cast<QQuickView *>(&window))
+            closeOpenPopups(*view);
         QCoreApplication::quit();
     });
 }

@@ -103,13 +103,8 @@ int main(int argc, char **argv)
     page->setSize(view.size());
     view.setTitle(QStringLiteral("Copy buttons"));
     view.show();
-    if (const auto shot = options.screenshot()) {
-        QTimer::singleShot(1200, &view, [&view, file = *shot] {
-            view.grabWindow().save(file);
-            dorvo::test::closeOpenPopups(view);
-            QCoreApplication::quit();
-        });
-    }
+    if (const auto shot = options.screenshot())
+        dorvo::test::saveScreenshotAndQuit(view, *shot, 1200);
     const int code = app.exec();
     dorvo::test::closeOpenPopups(view);
     delete page;

@@ -236,10 +236,7 @@ int main(int argc, char **argv)
     view.show();
     if (const auto shot = options.screenshot()) {
         // Formulas wait for the typesetter's first load, code for the highlighter's.
-        QTimer::singleShot(5000, &view, [&view, file = *shot] {
-            view.grabWindow().save(file);
-            QCoreApplication::quit();
-        });
+        dorvo::test::saveScreenshotAndQuit(view, *shot, 5000);
     }
     const int code = app.exec();
     delete page;
