@@ -353,36 +353,50 @@ markdown::AnswerBuilders AnswerRenderer::makeBuilders()
         cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
     };
     builders.formula = [this](QTextCursor &cursor, const markdown::Formula &formula, const QTextCharFormat &base) {
-        if (m_formulaImages.contains(formula.key)) {
-            cursor.insertText(QString(QChar::ObjectReplacementCharacter), formulaFormat(formula.key, base));
-            return;
-        }
-        // Until the picture is there the TeX shows as written.
-        QTextCharFormat format = base;
-        format.setFontFamilies({m_codeFontFamily});
-        format.setForeground(m_secondaryTextColor);
-        format.setProperty(markdown::kAnswerKeyProperty, formula.key);
-        cursor.insertText(formula.tex, format);
-        if (!m_formulasWanted.contains(formula.key)) {
-            m_formulasWanted.insert(formula.key);
-            const QString key = formula.key;
-            const qreal pixelsPerEm = m_fontPixelSize * (formula.display ? 1.15 : 1.0);
-            answerTexMath().render(formula.tex, formula.display, this,
-                                   [this, key, pixelsPerEm](const texmath::TexMathResult &result) {
-                                       if (!result.ok())
-                                           return;  // the source stays
-                                       const QImage image = texmath::texMathImage(result, pixelsPerEm, m_textColor, kPictureScale);
-                                       if (image.isNull() || !m_document || !m_answer)
-                                           return;
-                                       m_formulaImages.insert(key, formulaPicture(image, result.ascentEm * pixelsPerEm));
-                                       m_document->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("answer:") + key), image);
-                                       m_answer->editInPlace(key, [this, key](QTextCursor &, int from, int to) {
-                                           replaceFormulaSources(key, from, to);
-                                       });
-                                   });
-        }
+        // Qt Quick draws a picture that stands alone on its line at the line's start, ignoring
+        // the centred block of a display formula; a no-break space on either side gives the line
+        // text of its own, and Qt then places the picture where the layout put it.
+        const auto pad = [&cursor, &base, &formula] {
+            if (formula.display)
+                cursor.insertText(QString(QChar::Nbsp), base);
+        };
+        pad();
+        writeFormula(cursor, formula, base);
+        pad();
     };
     return builders;
+}
+
+void AnswerRenderer::writeFormula(QTextCursor &cursor, const markdown::Formula &formula, const QTextCharFormat &base)
+{
+    if (m_formulaImages.contains(formula.key)) {
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), formulaFormat(formula.key, base));
+        return;
+    }
+    // Until the picture is there the TeX shows as written.
+    QTextCharFormat format = base;
+    format.setFontFamilies({m_codeFontFamily});
+    format.setForeground(m_secondaryTextColor);
+    format.setProperty(markdown::kAnswerKeyProperty, formula.key);
+    cursor.insertText(formula.tex, format);
+    if (!m_formulasWanted.contains(formula.key)) {
+        m_formulasWanted.insert(formula.key);
+        const QString key = formula.key;
+        const qreal pixelsPerEm = m_fontPixelSize * (formula.display ? 1.15 : 1.0);
+        answerTexMath().render(formula.tex, formula.display, this,
+                               [this, key, pixelsPerEm](const texmath::TexMathResult &result) {
+                                   if (!result.ok())
+                                       return;  // the source stays
+                                   const QImage image = texmath::texMathImage(result, pixelsPerEm, m_textColor, kPictureScale);
+                                   if (image.isNull() || !m_document || !m_answer)
+                                       return;
+                                   m_formulaImages.insert(key, formulaPicture(image, result.ascentEm * pixelsPerEm));
+                                   m_document->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("answer:") + key), image);
+                                   m_answer->editInPlace(key, [this, key](QTextCursor &, int from, int to) {
+                                       replaceFormulaSources(key, from, to);
+                                   });
+                               });
+    }
 }
 
 QTextImageFormat AnswerRenderer::formulaFormat(const QString &key, const QTextCharFormat &base) const

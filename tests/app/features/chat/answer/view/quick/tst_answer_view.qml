@@ -123,6 +123,32 @@ Item {
             compare(view.textItem.selectedText, "")
         }
 
+        // Qt Quick draws a picture that is alone on its line at the line's start, whatever the
+        // paragraph's alignment; a display formula must still be drawn in the middle.
+        function test_aDisplayFormulaIsDrawnCentred() {
+            const view = makeView("Before\n\n$$x^2 + y^2 = z^2$$\n\nAfter")
+            const text = () => view.textItem.getText(0, view.textItem.length)
+            tryVerify(() => text().indexOf("\ufffc") >= 0, 10000, "the formula's picture arrives")
+            waitForItemPolished(view.textItem)
+            wait(50)
+            const box = view.renderer.objectRect(text().indexOf("\ufffc"))
+            verify(box.width > 20)
+            const picture = grabImage(view.textItem)
+            const background = picture.pixel(1, 1)
+            let left = -1
+            let right = -1
+            for (let y = Math.ceil(box.y) + 2; y < box.y + box.height - 2; y += 2) {
+                for (let x = 0; x < view.textItem.width; ++x) {
+                    if (!Qt.colorEqual(picture.pixel(x, y), background)) {
+                        left = left < 0 ? x : Math.min(left, x)
+                        right = Math.max(right, x)
+                    }
+                }
+            }
+            verify(left >= 0, "the formula is drawn")
+            fuzzyCompare((left + right) / 2, view.textItem.width / 2, 6)
+        }
+
         function test_imageLoadsAndShowsItsButtonsOnHover() {
             const url = bench.imageUrl("/chart.png")
             const view = makeView("Look:\n\n![chart](" + url + ")\n\nDone")

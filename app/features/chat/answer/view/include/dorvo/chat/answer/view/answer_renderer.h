@@ -155,6 +155,7 @@ private:
     void requestLateResults();
 
     QString chipResource(int number, bool withIcon, bool hovered);
+    void writeFormula(QTextCursor &cursor, const markdown::Formula &formula, const QTextCharFormat &base);
     QTextImageFormat formulaFormat(const QString &key, const QTextCharFormat &base) const;
     QImage formulaPicture(const QImage &image, qreal ascent) const;
     void writeCode(QTextCursor &cursor, const markdown::CodeBlock &code);
