@@ -119,8 +119,32 @@ Item {
             verify(chip.width >= 24)
             // The rectangle is the chip's own: its middle is where the click landed.
             verify(Math.abs(chip.x + chip.width / 2 - (box.x + box.width / 2)) < 1)
-            verify(chip.y >= 0 && chip.y + chip.height <= view.height)
+            // The chip may reach a little past its line; its middle stays inside the text.
+            verify(chip.y + chip.height / 2 >= 0 && chip.y + chip.height / 2 <= view.height)
             compare(view.textItem.selectedText, "")
+        }
+
+        // A chip is taller than a line of text: the line keeps the height of the others, and the
+        // chip stays with the word before it whatever the width.
+        function test_aChipNeitherGrowsItsLineNorStartsOne() {
+            bench.putWebsiteSources([1])
+            const words = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho sigma tau upsilon"
+            const plain = makeView(words + " " + words + " " + words)
+            const cited = makeView(words + " " + words + " [1] " + words, "m-chip")
+            tryVerify(() => cited.renderer.chipPosition(1) >= 0, 3000)
+            waitForItemPolished(cited.textItem)
+            verify(plain.textItem.lineCount > 3)
+            fuzzyCompare(cited.textItem.contentHeight / cited.textItem.lineCount,
+                         plain.textItem.contentHeight / plain.textItem.lineCount, 0.5)
+            const chip = cited.renderer.objectRect(cited.renderer.chipPosition(1))
+            compare(chip.height, 24)
+
+            for (let width = 200; width <= 420; width += 3) {
+                cited.width = width
+                waitForItemPolished(cited.textItem)
+                const box = cited.renderer.objectRect(cited.renderer.chipPosition(1))
+                verify(box.x > 10, "the chip starts a line at the width " + width)
+            }
         }
 
         // Qt Quick draws a picture that is alone on its line at the line's start, whatever the
