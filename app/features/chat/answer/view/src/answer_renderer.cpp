@@ -55,7 +55,6 @@ void pinLineHeight(QTextCursor &cursor, const QTextCharFormat &base, const QFont
     cursor.setBlockFormat(block);
 }
 
-
 // A chip belongs to the words it cites: the space before it becomes a no-break space, so a
 // narrow column never starts a line with a chip.
 void keepWithPrecedingWord(QTextCursor &cursor)
