@@ -124,6 +124,13 @@ function flattenLabelledTable(adaptor, root, table, xHeight) {
       }
     }
     parts.push(group);
+    if (right) {
+      // Where the label begins and how the table aligns, for a caller that draws the equation
+      // wider than this (MathJax pins the label to the edge of the box it is shown in).
+      adaptor.setAttribute(root, 'data-label-from', fixed(width - labelX));
+      adaptor.setAttribute(root, 'data-table-align',
+                           align.startsWith('xMin') ? 'min' : align.startsWith('xMax') ? 'max' : 'mid');
+    }
   }
   for (const part of parts) {
     adaptor.insert(part, holder);

@@ -177,6 +177,43 @@ TEST_F(TexMathDrawingTest, TaggedEquationHasItsLabelOnTheRight)
     }
 }
 
+// Drawn into a wider box, a labelled equation keeps its label at the box's right edge and its
+// equation in the middle; without a label, or in a box too narrow, the picture stays as it is.
+TEST_F(TexMathDrawingTest, LabelledEquationFillsTheBoxItIsDrawnIn)
+{
+    for (const QString &tex : {QStringLiteral("E = mc^2 \\tag{1.2}"),
+                              QStringLiteral("\\begin{aligned}a&=b\\\\c&=d\\end{aligned}\\tag{3}")}) {
+        SCOPED_TRACE(tex.toStdString());
+        const TexMathResult result = typeset(tex, true);
+        ASSERT_TRUE(texMathHasLabel(result));
+        const Ink natural(texMathImage(result, pxPerEm, Qt::black));
+        const QRect naturalLabel = natural.box(QRect(int(natural.width() - 1.6 * pxPerEm), 0, int(1.6 * pxPerEm), natural.height()));
+        const QRect naturalEquation = natural.box(QRect(0, 0, naturalLabel.left() - int(0.5 * pxPerEm), natural.height()));
+
+        const qreal box = natural.width() + 10 * pxPerEm;
+        const Ink wide(texMathImage(result, pxPerEm, Qt::black, 1.0, box));
+        ASSERT_EQ(wide.width(), qCeil(box));
+        ASSERT_EQ(wide.height(), natural.height()) << "the baseline stays where it was";
+        const QRect label = wide.box(QRect(int(box - 1.6 * pxPerEm), 0, int(1.6 * pxPerEm), wide.height()));
+        EXPECT_GE(label.right(), wide.width() - 0.2 * pxPerEm);
+        // Whole, not cut (a pixel either way from where the ink falls between pixels).
+        EXPECT_NEAR(label.width(), naturalLabel.width(), 1);
+        EXPECT_NEAR(label.height(), naturalLabel.height(), 1);
+        const QRect equation = wide.box(QRect(0, 0, label.left() - int(0.5 * pxPerEm), wide.height()));
+        EXPECT_NEAR(equation.width(), naturalEquation.width(), 1);
+        EXPECT_NEAR(equation.height(), naturalEquation.height(), 1);
+        EXPECT_NEAR(equation.center().x(), box / 2, 0.1 * pxPerEm + std::abs(naturalEquation.center().x() - natural.width() / 2.0));
+        EXPECT_GT(wide.blankColumns(equation.right() + 1, label.left() - 1), 5 * pxPerEm);
+    }
+    const TexMathResult tagged = typeset(QStringLiteral("x \\tag{1}"), true);
+    const QImage narrow = texMathImage(tagged, pxPerEm, Qt::black, 1.0, 10);
+    EXPECT_EQ(narrow.width(), texMathImage(tagged, pxPerEm, Qt::black).width());
+    const TexMathResult plain = typeset(QStringLiteral("E = mc^2"), true);
+    EXPECT_FALSE(texMathHasLabel(plain));
+    EXPECT_FALSE(texMathHasLabel(typeset(QStringLiteral("\\begin{aligned}a&=b\\end{aligned}"), true)));
+    EXPECT_EQ(texMathImage(plain, pxPerEm, Qt::black, 1.0, 2000).width(), texMathImage(plain, pxPerEm, Qt::black).width());
+}
+
 // Letters that MathJax's fonts lack (umlauts, in German answers) come from a system font.
 TEST_F(TexMathDrawingTest, TextOutsideTheMathFontsIsDrawn)
 {

@@ -13,4 +13,14 @@ namespace dorvo::texmath {
 QImage texMathImage(const TexMathResult &result, qreal pixelsPerEm, const QColor &color,
                     qreal devicePixelRatio = 1.0);
 
+/// Whether the formula is an equation with a label (`\tag`, a numbered environment) on its
+/// right: such a formula is meant to fill the width it is shown in, its label at the right edge.
+bool texMathHasLabel(const TexMathResult &result);
+
+/// Draws a labelled equation `boxWidth` pixels wide: the equation where MathJax puts it in a box
+/// that wide (centred, as a rule) and the label at the right edge. A formula without a label, or
+/// a box narrower than the formula, gives the picture at its natural width.
+QImage texMathImage(const TexMathResult &result, qreal pixelsPerEm, const QColor &color,
+                    qreal devicePixelRatio, qreal boxWidth);
+
 }  // namespace dorvo::texmath
