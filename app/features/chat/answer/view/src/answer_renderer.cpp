@@ -23,6 +23,7 @@
 #include <QTextFrame>
 
 #include <algorithm>
+#include <deque>
 
 namespace dorvo::chat::answer {
 
@@ -89,6 +90,16 @@ QColor withAlpha(QColor color, qreal alpha)
 
 }  // namespace
 
+// A labelled equation's typeset result, and the pictures drawn of it for the last few widths (a
+// window dragged back and forth does not draw it again each time).
+struct AnswerRenderer::LabelledFormula {
+    static constexpr std::size_t kWidths = 3;
+    texmath::TexMathResult result;
+    qreal pixelsPerEm = 0;
+    qreal box = -1;                               // the width it is shown at now
+    std::deque<std::pair<int, QImage>> pictures;  // width in device pixels → picture
+};
+
 void AnswerViewCounters::noteWholeParse(const QString &messageKey)
 {
     if (messageKey.isEmpty())
@@ -118,6 +129,10 @@ AnswerRenderer::AnswerRenderer(QObject *parent)
     m_restyle.setSingleShot(true);
     m_restyle.setInterval(0);
     connect(&m_restyle, &QTimer::timeout, this, &AnswerRenderer::rebuild);
+    // While the width changes (a window dragged wider) labelled equations wait until it settles.
+    m_relabel.setSingleShot(true);
+    m_relabel.setInterval(100);
+    connect(&m_relabel, &QTimer::timeout, this, &AnswerRenderer::redrawLabelledFormulas);
 }
 
 AnswerRenderer::~AnswerRenderer() = default;
@@ -260,6 +275,8 @@ void AnswerRenderer::rebuild()
         if (m_document) {
             // The view's width decides where every overlay sits.
             connect(m_document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+                if (m_document && !m_labelled.isEmpty() && m_document->textWidth() != m_labelledTextWidth)
+                    m_relabel.start();
                 if (m_document && m_document->textWidth() != m_layoutWidth) {
                     m_overlayDirtyFrom = 0;
                     updateOverlays();
@@ -270,6 +287,10 @@ void AnswerRenderer::rebuild()
     m_answer.reset();
     m_chipResources.clear();
     m_formulaImages.clear();
+    // The pictures are drawn again in the new style (the typesetter's cache has the formulas).
+    m_formulasWanted.clear();
+    m_labelled.clear();
+    m_relabel.stop();
     if (!m_document || !m_complete)
         return;
     m_document->clear();
@@ -419,17 +440,119 @@ void AnswerRenderer::writeFormula(QTextCursor &cursor, const markdown::Formula &
         const qreal pixelsPerEm = m_fontPixelSize * (formula.display ? 1.15 : 1.0);
         answerTexMath().render(formula.tex, formula.display, this,
                                [this, key, pixelsPerEm](const texmath::TexMathResult &result) {
-                                   if (!result.ok())
+                                   if (!result.ok() || !m_document || !m_answer)
                                        return;  // the source stays
-                                   const QImage image = texmath::texMathImage(result, pixelsPerEm, m_textColor, kPictureScale);
-                                   if (image.isNull() || !m_document || !m_answer)
+                                   QImage picture;
+                                   if (texmath::texMathHasLabel(result)) {
+                                       auto labelled = std::make_shared<LabelledFormula>();
+                                       labelled->result = result;
+                                       labelled->pixelsPerEm = pixelsPerEm;
+                                       m_labelled.insert(key, labelled);
+                                       m_labelledTextWidth = m_document->textWidth();
+                                       picture = labelledPicture(*labelled, labelBoxWidth(key));
+                                   } else {
+                                       const QImage image = texmath::texMathImage(result, pixelsPerEm, m_textColor, kPictureScale);
+                                       if (!image.isNull())
+                                           picture = formulaPicture(image, result.ascentEm * pixelsPerEm);
+                                   }
+                                   if (!showFormula(key, picture))
                                        return;
-                                   m_formulaImages.insert(key, formulaPicture(image, result.ascentEm * pixelsPerEm));
-                                   m_document->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("answer:") + key), image);
                                    m_answer->editInPlace(key, [this, key](QTextCursor &, int from, int to) {
                                        replaceFormulaSources(key, from, to);
                                    });
                                });
+    }
+}
+
+bool AnswerRenderer::showFormula(const QString &key, const QImage &picture)
+{
+    if (picture.isNull())
+        return false;
+    // The document draws the resource into the place the format gives: both are the padded picture.
+    m_formulaImages.insert(key, picture);
+    m_document->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("answer:") + key), picture);
+    return true;
+}
+
+QImage AnswerRenderer::labelledPicture(LabelledFormula &formula, qreal box)
+{
+    formula.box = box;
+    const int pixels = qRound(box * kPictureScale);
+    for (const auto &[width, picture] : formula.pictures)
+        if (width == pixels)
+            return picture;
+    const QImage image = texmath::texMathImage(formula.result, formula.pixelsPerEm, m_textColor, kPictureScale, box);
+    if (image.isNull())
+        return {};
+    QImage picture = formulaPicture(image, formula.result.ascentEm * formula.pixelsPerEm);
+    formula.pictures.emplace_front(pixels, picture);
+    if (formula.pictures.size() > LabelledFormula::kWidths)
+        formula.pictures.pop_back();
+    return picture;
+}
+
+qreal AnswerRenderer::labelBoxWidth(const QString &key) const
+{
+    if (!m_document || m_document->textWidth() <= 0)
+        return 0;
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().property(markdown::kAnswerKeyProperty).toString() != key)
+                continue;
+            m_document->documentLayout()->blockBoundingRect(block);  // lays the block out
+            const QTextLayout *layout = block.layout();
+            if (!layout || layout->lineCount() == 0)
+                return 0;
+            // The line's width is what the block has (margins, indents and list markers taken
+            // off); the no-break spaces on either side of the formula share it.
+            QTextCursor before(m_document);
+            before.setPosition(fragment.position());
+            const QFontMetricsF metrics(before.charFormat().font().resolve(m_document->defaultFont()));
+            const qreal box = layout->lineAt(0).width() - 2 * metrics.horizontalAdvance(QChar::Nbsp) - 1;
+            return box > 0 && box < 100000 ? box : 0;
+        }
+    }
+    return 0;
+}
+
+void AnswerRenderer::redrawLabelledFormulas()
+{
+    if (!m_document || !m_answer)
+        return;
+    m_labelledTextWidth = m_document->textWidth();
+    const QList<QString> keys = m_labelled.keys();
+    for (const QString &key : keys) {
+        const std::shared_ptr<LabelledFormula> formula = m_labelled.value(key);
+        if (!formula)
+            continue;
+        const qreal box = labelBoxWidth(key);
+        if (qAbs(box - formula->box) < 0.5 || !showFormula(key, labelledPicture(*formula, box)))
+            continue;
+        m_answer->editInPlace(key, [this, key](QTextCursor &, int from, int to) { resizeFormulaPictures(key, from, to); });
+    }
+}
+
+void AnswerRenderer::resizeFormulaPictures(const QString &key, int from, int to)
+{
+    std::vector<std::pair<int, QTextImageFormat>> places;
+    for (QTextBlock block = m_document->findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat() && format.property(markdown::kAnswerKeyProperty).toString() == key)
+                for (int i = 0; i < fragment.length(); ++i)
+                    places.emplace_back(fragment.position() + i, format.toImageFormat());
+        }
+    }
+    const QImage picture = m_formulaImages.value(key);
+    QTextCursor cursor(m_document);
+    for (auto &[position, format] : places) {
+        format.setWidth(picture.width() / kPictureScale);
+        format.setHeight(picture.height() / kPictureScale);
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(format);
     }
 }
 

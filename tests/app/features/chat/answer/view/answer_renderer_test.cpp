@@ -198,5 +198,51 @@ TEST(AnswerRenderer, FormulasAndHighlightingArriveLaterInTheirOwnBlock)
     EXPECT_TRUE(document.toPlainText().contains(QChar::ObjectReplacementCharacter));
 }
 
+// A formula's picture is drawn at the size its place in the text has (not stretched), and a new
+// theme draws it again in the new colour instead of leaving the TeX as written.
+TEST(AnswerRenderer, FormulaPicturesFitTheirPlaceAndSurviveANewTheme)
+{
+    state::Container container;
+    RendererHost host(container);
+    host.renderer.setContent(QStringLiteral("Area $\\pi r^2$ here and $$\\sum_{i=1}^n i$$"));
+    QTextDocument &document = host.document();
+    const auto pictures = [&document] {
+        std::vector<QTextImageFormat> found;
+        for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat())
+                    found.push_back(it.fragment().charFormat().toImageFormat());
+        return found;
+    };
+    // Both pictures are there, drawn in `ink`.
+    const auto drawnIn = [&](const QColor &ink) {
+        const auto found = pictures();
+        return found.size() == 2 && std::all_of(found.begin(), found.end(), [&](const QTextImageFormat &format) {
+                   const QImage image = document.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+                   for (int y = 0; y < image.height(); ++y)
+                       for (int x = 0; x < image.width(); ++x)
+                           if (qAlpha(image.pixel(x, y)) == 255 && QColor(image.pixel(x, y)).rgb() == ink.rgb())
+                               return true;
+                   return false;
+               });
+    };
+    const auto checkSizes = [&] {
+        for (const QTextImageFormat &format : pictures()) {
+            const QImage image = document.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+            ASSERT_FALSE(image.isNull()) << format.name().toStdString();
+            EXPECT_DOUBLE_EQ(image.width() / image.devicePixelRatio(), format.width());
+            EXPECT_DOUBLE_EQ(image.height() / image.devicePixelRatio(), format.height());
+        }
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return drawnIn(QColor(0x21, 0x23, 0x24)); }, std::chrono::seconds(30)));
+    checkSizes();
+
+    host.renderer.setTextColor(QColor(0xf0, 0xf0, 0xf0));
+    ASSERT_TRUE(test::waitUntil([&] { return drawnIn(QColor(0xf0, 0xf0, 0xf0)); }, std::chrono::seconds(10)))
+        << document.toPlainText().toStdString();
+    EXPECT_FALSE(document.toPlainText().contains(QStringLiteral("\\pi")));
+    checkSizes();
+}
+
 }  // namespace
 }  // namespace dorvo::chat::answer

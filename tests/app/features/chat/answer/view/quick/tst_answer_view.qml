@@ -173,6 +173,54 @@ Item {
             fuzzyCompare((left + right) / 2, view.textItem.width / 2, 6)
         }
 
+        // The runs of columns with ink (apart by more than 12 px) in the rows of the picture at
+        // `position`, as [left, right] pairs from left to right.
+        function inkRuns(view, position) {
+            const box = view.renderer.objectRect(position)
+            const picture = grabImage(view.textItem)
+            const background = picture.pixel(1, 1)
+            const inked = []
+            for (let x = 0; x < view.textItem.width; ++x) {
+                let any = false
+                for (let y = Math.ceil(box.y) + 1; y < box.y + box.height - 1 && !any; ++y)
+                    any = !Qt.colorEqual(picture.pixel(x, y), background)
+                if (any)
+                    inked.push(x)
+            }
+            const runs = []
+            for (const x of inked) {
+                if (runs.length > 0 && x - runs[runs.length - 1][1] <= 12)
+                    runs[runs.length - 1][1] = x
+                else
+                    runs.push([x, x])
+            }
+            return runs
+        }
+
+        // A labelled equation's label sits at the text's right edge, as MathJax puts it, and
+        // moves with the edge when the view gets narrower or wider; the equation stays in the middle.
+        function test_anEquationsLabelSitsAtTheRightEdge() {
+            const view = makeView("Before\n\n$$E = mc^2 \\tag{1}$$\n\nAfter")
+            const text = () => view.textItem.getText(0, view.textItem.length)
+            tryVerify(() => text().indexOf("\ufffc") >= 0, 10000, "the formula's picture arrives")
+            for (const width of [640, 420, 560]) {
+                view.width = width
+                waitForItemPolished(view.textItem)
+                const edge = view.textItem.width - view.textItem.rightPadding
+                let runs = []
+                tryVerify(() => {
+                    runs = inkRuns(view, text().indexOf("\ufffc"))
+                    return runs.length === 2 && runs[1][1] > edge - 10 && runs[1][1] <= edge
+                }, 3000, "the label ends at the right edge at the width " + width)
+                fuzzyCompare((runs[0][0] + runs[0][1]) / 2, edge / 2, 8)
+            }
+            // Without a label an equation keeps its own width.
+            const plain = makeView("$$E = mc^2$$")
+            const plainText = () => plain.textItem.getText(0, plain.textItem.length)
+            tryVerify(() => plainText().indexOf("\ufffc") >= 0, 10000)
+            verify(plain.renderer.objectRect(plainText().indexOf("\ufffc")).width < 0.3 * plain.textItem.width)
+        }
+
         function test_imageLoadsAndShowsItsButtonsOnHover() {
             const url = bench.imageUrl("/chart.png")
             const view = makeView("Look:\n\n![chart](" + url + ")\n\nDone")

@@ -158,7 +158,13 @@ private:
     void setChipPicture(QTextImageFormat &format, bool lifted);
     qreal chipLift() const;
     void letLinesGrow(QTextCursor &cursor);
+    struct LabelledFormula;
     void writeFormula(QTextCursor &cursor, const markdown::Formula &formula, const QTextCharFormat &base);
+    bool showFormula(const QString &key, const QImage &picture);
+    QImage labelledPicture(LabelledFormula &formula, qreal box);
+    qreal labelBoxWidth(const QString &key) const;
+    void redrawLabelledFormulas();
+    void resizeFormulaPictures(const QString &key, int from, int to);
     QTextImageFormat formulaFormat(const QString &key, const QTextCharFormat &base) const;
     QImage formulaPicture(const QImage &image, qreal ascent) const;
     void writeCode(QTextCursor &cursor, const markdown::CodeBlock &code);
@@ -203,6 +209,11 @@ private:
     QSet<QString> m_chipResources;
     QHash<QString, QImage> m_formulaImages;         // formula key → picture in the text colour
     QSet<QString> m_formulasWanted;
+    // Labelled equations fill the text's width, their label at its right edge: they are drawn
+    // again when the width changes.
+    QHash<QString, std::shared_ptr<LabelledFormula>> m_labelled;
+    QTimer m_relabel;
+    qreal m_labelledTextWidth = -1;
     QHash<QString, highlight::HighlightSpans> m_highlights;        // code key → highlighted spans
     QHash<QString, std::pair<QString, QString>> m_highlightsWanted; // code key → language, code
     QSet<QString> m_highlightsAsked;
