@@ -105,25 +105,29 @@ Item {
         }
     }
 
-    Item {
+    // The error view exists only while the history has failed.
+    // qmllint disable unqualified
+    Loader {
         objectName: "chatHistoryError"
         anchors.fill: parent
-        visible: view.contentState === "failed"
-
-        Column {
-            anchors.centerIn: parent
-            width: parent.width
-            LoadErrorView {
-                objectName: "historyLoadError"
+        active: view.contentState === "failed"
+        sourceComponent: Item {
+            Column {
+                anchors.centerIn: parent
                 width: parent.width
-                error: view.historyFailed ? { family: "network", message: view.history.errorMessage } : null
-                retryAction: () => controller.retryHistory()
-                showMessageImmediately: true
-                message: view.texts ? view.texts.chatHistoryLoadError : ""
+                LoadErrorView {
+                    objectName: "historyLoadError"
+                    width: parent.width
+                    error: ({ family: "network", message: view.history ? view.history.errorMessage : "" })
+                    retryAction: () => controller.retryHistory()
+                    showMessageImmediately: true
+                    message: view.texts ? view.texts.chatHistoryLoadError : ""
+                }
+                Item { width: 1; height: 150 }
             }
-            Item { width: 1; height: 150 }
         }
     }
+    // qmllint enable unqualified
 
     // qmllint disable unqualified
     Loader {

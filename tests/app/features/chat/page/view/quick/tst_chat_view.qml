@@ -129,16 +129,17 @@ Item {
             const view = makeView(1400, data.thread)
             if (data.delay === 0)
                 tryVerify(() => view.contentState !== "loading")
-            const error = findByName(view, "historyLoadError")
             if (data.list === "") {
-                tryVerify(() => error.visible)
+                tryVerify(() => findByName(view, "historyLoadError") !== null)
+                const error = findByName(view, "historyLoadError")
+                verify(error.visible)
                 compare(view.contentState, "failed")
                 compare(findByName(view, "chat_input_area_t1"), null)
                 compare(error.message, "Chat history could not be loaded. Please check your internet connection or refresh the app.")
                 verify(error.errorState.showMessage)
                 return
             }
-            verify(!error.visible)
+            compare(findByName(view, "historyLoadError"), null, "no error view without an error")
             const list = findByName(view, data.list)
             verify(list !== null, data.list)
             compare(list.isPlaceholder, data.placeholder)
@@ -152,12 +153,13 @@ Item {
         function test_retryShowsTheLoadingListAgainThenTheHistory() {
             bench.answerHistory(500)
             const view = makeView(1400, "t1")
+            tryVerify(() => findByName(view, "historyLoadError") !== null)
             const error = findByName(view, "historyLoadError")
-            tryVerify(() => error.visible)
+            verify(error.visible)
             bench.answerHistory(200, 1, 600)
             error.errorState.retry()
             tryVerify(() => findByName(view, "chat_inner_t1_loading") !== null, 2000)
-            verify(!error.visible)
+            compare(findByName(view, "historyLoadError"), null)
             tryVerify(() => findByName(view, "chat_inner_t1") !== null, 3000)
             verify(findByName(view, "chat_input_area_t1") !== null)
         }
