@@ -91,6 +91,7 @@ private:
     };
 
     void startThread();
+    void onEngineIdle();
     void setState(State state);
     void deliver(quint64 request, const HighlightResult &result);
 
