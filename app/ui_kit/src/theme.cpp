@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QResource>
 
 #include <cmath>
 
@@ -50,6 +51,18 @@ QByteArray withFamilyRenamed(QByteArray font, const QString &from, const QString
         break;
     }
     return font;
+}
+
+// A font's bytes where they already are when the resource is stored as it is: the font database
+// then reads the tables and glyphs it uses in place, from App's read-only data that is never
+// unloaded, instead of keeping a 1.8 MB copy on the heap that also pages in the whole original.
+QByteArray resourceBytes(const QString &path)
+{
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+        return QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size()));
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 }  // namespace
 
@@ -153,11 +166,13 @@ QColor Theme::withOpacity(const QColor &color, double opacity) const
 
 void initUiKit()
 {
-    if (QFontDatabase::addApplicationFont(QStringLiteral(":/Dorvo/UiKit/fonts/tabler-icons.ttf")) < 0)
+    if (QFontDatabase::addApplicationFontFromData(resourceBytes(QStringLiteral(":/Dorvo/UiKit/fonts/tabler-icons.ttf")))
+        < 0)
         qWarning("UI kit: could not load the outline icon font");
-    QFile filled(QStringLiteral(":/Dorvo/UiKit/fonts/tabler-icons-filled.ttf"));
-    if (!filled.open(QIODevice::ReadOnly)
-        || QFontDatabase::addApplicationFontFromData(withFamilyRenamed(filled.readAll(), kIconFamily, kIconFilledFamily)) < 0)
+    // The renaming writes into a copy of the filled set (a tenth of the outline set's size).
+    if (QFontDatabase::addApplicationFontFromData(withFamilyRenamed(
+            resourceBytes(QStringLiteral(":/Dorvo/UiKit/fonts/tabler-icons-filled.ttf")), kIconFamily, kIconFilledFamily))
+        < 0)
         qWarning("UI kit: could not load the filled icon font");
     // Inter comes from the system (Debian fonts-inter); the application font makes it the default.
     QFont font(QString::fromLatin1(kFontFamily));

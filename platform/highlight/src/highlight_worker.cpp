@@ -80,6 +80,8 @@ void HighlightWorker::unloadIdle()
 #endif
     // Unloaded only now, since unloaded means its memory is gone too.
     dropEngine();
+    Highlighter *owner = m_owner;
+    QMetaObject::invokeMethod(owner, [owner] { owner->onEngineIdle(); }, Qt::QueuedConnection);
 }
 
 void HighlightWorker::run(quint64 request, const QString &language, const QString &code,

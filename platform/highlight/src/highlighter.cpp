@@ -4,7 +4,14 @@
 #include "highlight_worker.h"
 #include "js_highlighter.h"
 
+#include <QHash>
+#include <QThread>
+
 #include <optional>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace dorvo::highlight {
 
@@ -63,6 +70,23 @@ void Highlighter::startThread()
         m_thread.start();
 }
 
+void Highlighter::onEngineIdle()
+{
+    // A snippet still waiting may be on its way to the worker, which then loads the engine
+    // again. Otherwise the thread ends with the engine: what it still held for itself (glibc's
+    // cache of freed blocks, Qt's event data) pins pages of its heap that no trim gives back.
+    // Decided here, where snippets are handed over, so none can reach a thread that is ending;
+    // highlight() starts it again.
+    if (!m_pending.isEmpty() || !m_thread.isRunning())
+        return;
+    m_thread.quit();
+    m_thread.wait();
+#ifdef __GLIBC__
+    // With the thread gone its heap holds only free blocks: hand their pages back.
+    malloc_trim(0);
+#endif
+}
+
 void Highlighter::load()
 {
     if (m_state != State::Idle)
@@ -102,6 +126,8 @@ quint64 Highlighter::highlight(const QString &language, const QString &code, QOb
         return request;
     }
     load();
+    // The thread ends when the engine unloads for idleness.
+    startThread();
     detail::HighlightWorker *worker = m_worker;
     QMetaObject::invokeMethod(
         worker, [worker, request, lang, code, cancelled] { worker->run(request, lang, code, cancelled); },
@@ -119,6 +145,32 @@ void Highlighter::cancel(quint64 request)
     m_pending.erase(it);
 }
 
+namespace {
+
+// A result is made on the worker thread, in the heap glibc keeps for that thread. Kept by a view
+// as it is, its strings would pin scattered pages of that heap, which the unloaded engine has
+// otherwise freed: the asker's copy lives in the heap of the thread that delivers it. The class
+// names repeat from span to span, so the copy holds each one once.
+HighlightResult ownCopyOf(const HighlightResult &result)
+{
+    HighlightResult copy;
+    copy.ok = result.ok;
+    copy.error = QString(result.error.constData(), result.error.size());
+    copy.spans.reserve(result.spans.size());
+    QHash<QStringView, QString> classNames;
+    for (const HighlightSpan &span : result.spans) {
+        HighlightSpan own = span;
+        auto name = classNames.constFind(QStringView(span.classes));
+        if (name == classNames.constEnd())
+            name = classNames.insert(QStringView(span.classes), QString(span.classes.constData(), span.classes.size()));
+        own.classes = *name;
+        copy.spans.append(std::move(own));
+    }
+    return copy;
+}
+
+}  // namespace
+
 void Highlighter::deliver(quint64 request, const HighlightResult &result)
 {
     const auto it = m_pending.find(request);
@@ -131,11 +183,12 @@ void Highlighter::deliver(quint64 request, const HighlightResult &result)
     if (!context)
         return;
     if (context->thread() == QThread::currentThread()) {
-        pending.done(result);
+        pending.done(ownCopyOf(result));
         return;
     }
     // An asker on another thread gets its result there, if it still exists by then.
-    QMetaObject::invokeMethod(context, [done = std::move(pending.done), result] { done(result); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [done = std::move(pending.done), result] { done(ownCopyOf(result)); }, Qt::QueuedConnection);
 }
 
 }  // namespace dorvo::highlight

@@ -38,10 +38,11 @@ void installCompilerNoteFilter()
 
 }  // namespace
 
-TexMathEngine::TexMathEngine(Settings settings, Started started, Finished finished)
+TexMathEngine::TexMathEngine(Settings settings, Started started, Finished finished, Idle idle)
     : m_settings(std::move(settings))
     , m_started(std::move(started))
     , m_finished(std::move(finished))
+    , m_idleCallback(std::move(idle))
 {
 }
 
@@ -184,6 +185,13 @@ void TexMathEngine::unload()
     m_loaded = false;
 }
 
+void TexMathEngine::unloadIdle()
+{
+    unload();
+    if (m_idleCallback)
+        m_idleCallback();
+}
+
 void TexMathEngine::restartIdleTimer()
 {
     if (m_settings.idleUnload.count() <= 0)
@@ -191,7 +199,7 @@ void TexMathEngine::restartIdleTimer()
     if (!m_idle) {
         m_idle = new QTimer(this);
         m_idle->setSingleShot(true);
-        connect(m_idle, &QTimer::timeout, this, &TexMathEngine::unload);
+        connect(m_idle, &QTimer::timeout, this, &TexMathEngine::unloadIdle);
     }
     m_idle->start(m_settings.idleUnload);
 }

@@ -32,8 +32,10 @@ public:
     using Started = std::function<void(quint64 id)>;
     /// Called on the worker thread with each formula's result.
     using Finished = std::function<void(quint64 id, TexMathResult result)>;
+    /// Called on the worker thread when the engine unloaded after `idleUnload` without work.
+    using Idle = std::function<void()>;
 
-    TexMathEngine(Settings settings, Started started, Finished finished);
+    TexMathEngine(Settings settings, Started started, Finished finished, Idle idle);
     ~TexMathEngine() override;
 
     /// Typesets one formula (loading the engine first when needed) and reports it.
@@ -54,12 +56,14 @@ public:
 private:
     bool ensureLoaded(QString *error);
     void unload();
+    void unloadIdle();
     TexMathResult run(const QString &tex, bool display);
     void restartIdleTimer();
 
     Settings m_settings;
     Started m_started;
     Finished m_finished;
+    Idle m_idleCallback;
 
     // Guards the engine's existence and which formula runs, for the interrupting threads.
     QMutex m_mutex;

@@ -7,6 +7,10 @@
 
 #include <algorithm>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace dorvo::texmath {
 
 namespace {
@@ -58,9 +62,10 @@ TexMathRenderer::TexMathRenderer(Options options, QObject *parent)
             QMetaObject::invokeMethod(
                 this, [this, id, result = std::move(result)]() mutable { onFinished(id, std::move(result)); },
                 Qt::QueuedConnection);
-        });
+        },
+        [this] { QMetaObject::invokeMethod(this, [this] { onEngineIdle(); }, Qt::QueuedConnection); });
+    // The engine outlives its thread, which ends whenever the engine unloads for idleness.
     m_engine->moveToThread(m_thread);
-    connect(m_thread, &QThread::finished, m_engine, &QObject::deleteLater);
 }
 
 TexMathRenderer::~TexMathRenderer()
@@ -72,9 +77,8 @@ TexMathRenderer::~TexMathRenderer()
         m_engine->close();
         QMetaObject::invokeMethod(m_engine, &detail::TexMathEngine::shutDown, Qt::QueuedConnection);
         m_thread->wait();
-    } else {
-        delete m_engine;
     }
+    delete m_engine;
 }
 
 QString TexMathRenderer::keyOf(const QString &tex, bool display)
@@ -167,6 +171,11 @@ void TexMathRenderer::onFinished(quint64 id, TexMathResult result)
     m_watchdog.stop();
     Job job = std::move(*m_running);
     m_running.reset();
+    // The picture and message were made on the worker thread, in the heap glibc keeps for that
+    // thread. Cached as they are, they would pin scattered pages of that heap, which the engine
+    // has otherwise freed once it unloads: the cache and the receivers get copies made here.
+    result.svg = QByteArray(result.svg.constData(), result.svg.size());
+    result.error = QString(result.error.constData(), result.error.size());
     // A time-out or a missing engine says nothing about the formula: the next request tries again.
     if (result.ok() || result.failure == TexMathResult::Failure::InvalidTex ||
         result.failure == TexMathResult::Failure::TooLarge)
@@ -174,6 +183,23 @@ void TexMathRenderer::onFinished(quint64 id, TexMathResult result)
     for (const Waiter &waiter : job.waiters)
         deliver(waiter, result);
     dispatch();
+}
+
+void TexMathRenderer::onEngineIdle()
+{
+    // A formula handed over since then is in m_running, and the engine loads again for it.
+    // Otherwise the thread ends with the engine: what it still held for itself (glibc's cache of
+    // freed blocks, Qt's event data) pins pages of its heap that no trim gives back. Decided here,
+    // where formulas are handed over, so none can reach a thread that is ending; dispatch()
+    // starts it again.
+    if (m_running || !m_thread->isRunning())
+        return;
+    m_thread->quit();
+    m_thread->wait();
+#ifdef __GLIBC__
+    // With the thread gone its heap holds only free blocks: hand their pages back.
+    malloc_trim(0);
+#endif
 }
 
 void TexMathRenderer::deliver(const Waiter &waiter, const TexMathResult &result)

@@ -6,6 +6,7 @@
 
 #include "tex_math_test_support.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -225,6 +226,19 @@ TEST(TexMathRendererTest, CacheAndSharedWork)
 
 // The engine is loaded for the first formula, unloaded when idle, and reloaded when needed again.
 // Its memory goes back to the system with it, not only to the allocator.
+// Threads of this process with the given name (Linux: /proc/self/task/*/comm).
+int threadsNamed(const QString &name)
+{
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).trimmed() == name)
+            ++count;
+    }
+    return count;
+}
+
 TEST(TexMathRendererTest, EngineLoadsLazilyAndUnloadsWhenIdle)
 {
     TexMathRenderer::Options options = patient();
@@ -244,6 +258,8 @@ TEST(TexMathRendererTest, EngineLoadsLazilyAndUnloadsWhenIdle)
         loaded = std::max(loaded, residentKib());
         return false;
     }, 30s)) << "not unloaded when idle";
+    // Its thread ends with it (the thread's own caches would keep its heap resident).
+    EXPECT_TRUE(waitUntil([] { return threadsNamed(QStringLiteral("texmath")) == 0; }, 10s));
     const long unloaded = residentKib();
     // The engine takes some 50 MB; at least half of what loading it added must be gone.
     ASSERT_GT(loaded - before, 20 * 1024) << "the engine did not add the memory it is known to take";

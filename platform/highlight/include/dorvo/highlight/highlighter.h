@@ -99,6 +99,7 @@ private:
     };
 
     void startThread();
+    void onEngineIdle();
     void setState(State state);
     void deliver(quint64 request, const HighlightResult &result);
 

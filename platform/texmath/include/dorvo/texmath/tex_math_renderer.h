@@ -96,6 +96,7 @@ private:
     void dispatch();
     void onStarted(quint64 id);
     void onFinished(quint64 id, TexMathResult result);
+    void onEngineIdle();
     void deliver(const Waiter &waiter, const TexMathResult &result);
 
     Options m_options;
