@@ -1,3 +1,5 @@
+#include <dorvo/engine/script_runtime.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -33,6 +35,7 @@ void setTestEnvironment(const char *argv0)
 int main(int argc, char **argv)
 {
     setTestEnvironment(argv[0]);
+    dorvo::engine::keepScriptEnginesInterruptible();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,3 +1,4 @@
+#include <dorvo/engine/script_runtime.h>
 #include <dorvo/http_images/http_image_provider.h>
 
 #include <QAbstractEventDispatcher>
@@ -136,6 +137,7 @@ public slots:
 int main(int argc, char **argv)
 {
     QTEST_SET_MAIN_SOURCE_PATH
+    dorvo::engine::keepScriptEnginesInterruptible();
     QuickTestSetup setup;
     // The test folder arrives as -input at run time: a path compiled in would differ per checkout.
     const int failures = quick_test_main_with_setup(argc, argv, "dorvo", nullptr, &setup);

@@ -83,7 +83,9 @@ Popup {
     y: bottomSheet ? windowHeight - height + dragOffset : (windowHeight - height) / 2
     property real dragOffset: 0
 
-    T.Overlay.modal: Rectangle { color: "#66000000" }
+    // Black at 54 %, the modal barrier of the platform's dialogs: a lighter scrim left a dark
+    // page about as dark as the sheet on it.
+    T.Overlay.modal: Rectangle { objectName: "sheetScrim"; color: "#8a000000" }
 
     enter: Transition {
         NumberAnimation { property: "opacity"; from: sheet.bottomSheet ? 1 : 0; to: 1; duration: sheet.modalType.inMs; easing.type: Easing.OutCubic }
@@ -96,17 +98,26 @@ Popup {
     }
 
     background: Item {
+        id: sheetBackground
+        readonly property bool filled: !(sheet.currentPage && sheet.currentPage.transparentBackground)
+        // A 1 px edge in the divider colour, as the popup menus have: in the dark theme the
+        // sheet's surface alone hardly differs from the dimmed page around it.
         Rectangle {
+            objectName: "sheetSurface"
             anchors.fill: parent
             radius: sheet.modalType.radius
-            color: sheet.currentPage && sheet.currentPage.transparentBackground ? "transparent" : Theme.colors.surface
+            color: sheetBackground.filled ? Theme.colors.surface : "transparent"
+            border.width: sheetBackground.filled ? 1 : 0
+            border.color: Theme.colors.outline
         }
-        // The bottom sheet keeps its bottom corners square.
+        // The bottom sheet keeps its bottom corners square (its edge runs on down the sides).
         Rectangle {
-            visible: sheet.bottomSheet && !(sheet.currentPage && sheet.currentPage.transparentBackground)
+            visible: sheet.bottomSheet && sheetBackground.filled
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
             height: sheet.modalType.radius
             color: Theme.colors.surface
+            Rectangle { anchors { left: parent.left; top: parent.top; bottom: parent.bottom } width: 1; color: Theme.colors.outline }
+            Rectangle { anchors { right: parent.right; top: parent.top; bottom: parent.bottom } width: 1; color: Theme.colors.outline }
         }
     }
 

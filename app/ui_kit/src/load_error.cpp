@@ -48,12 +48,33 @@ LoadErrorClassification classifyLoadError(const LoadError &error, bool online)
 
 LoadErrorState::LoadErrorState(QObject *parent) : QObject(parent) {}
 
+namespace {
+
+// What a view binds while nothing failed (null, undefined, "" or {}) is no error: it must not
+// be classified, or every view that is built before any failure would log an empty warning.
+bool isAnError(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return false;
+    if (value.metaType().id() == QMetaType::QVariantMap)
+        return !value.toMap().isEmpty();
+    if (value.metaType().id() == QMetaType::QString)
+        return !value.toString().isEmpty();
+    return true;
+}
+
+}  // namespace
+
 void LoadErrorState::setError(const QVariant &error)
 {
+    // A binding that hands over the same failure again is still the one failure, logged once.
+    if (error == m_error && error.metaType() == m_error.metaType())
+        return;
     m_error = error;
-    m_parsed = LoadError::fromVariant(error);
+    const bool present = isAnError(error);
+    m_parsed = present ? LoadError::fromVariant(error) : LoadError{};
     const LoadErrorClassification result = classifyLoadError(m_parsed, m_online);
-    if (!result.recognised) {
+    if (present && !result.recognised) {
         const LoadError &target = errorToClassify(m_parsed);
         qCWarning(lcLoadError).noquote() << "Unhandled error in ErrorHandler" << target.description
                                          << target.stackTrace;

@@ -2,6 +2,7 @@
 
 #include <dorvo/engine/binary_messenger.h>
 #include <dorvo/engine/error_hook.h>
+#include <dorvo/engine/script_runtime.h>
 
 #include "engine_logging.h"
 
@@ -31,11 +32,18 @@ namespace {
 // after this long.
 constexpr int kRevealFallbackMs = 250;
 
+// The host's engine is the process's first: the runtime's settings go in before it.
+std::unique_ptr<QQmlEngine> makeFirstEngine()
+{
+    keepScriptEnginesInterruptible();
+    return std::make_unique<QQmlEngine>();
+}
+
 }  // namespace
 
 EngineViewController::EngineViewController(QWidget *parent)
     : QWidget(parent),
-      m_engine(std::make_unique<QQmlEngine>()),
+      m_engine(makeFirstEngine()),
       m_appMessenger(std::make_unique<BinaryMessenger>()),
       m_platformMessenger(std::make_unique<BinaryMessenger>()),
       m_registry(std::make_unique<EnginePluginRegistry>(m_platformMessenger.get(), this))

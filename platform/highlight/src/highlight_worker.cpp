@@ -13,11 +13,9 @@ Q_LOGGING_CATEGORY(lcHighlight, "dorvo.highlight")
 
 namespace dorvo::highlight::detail {
 
-HighlightWorker::HighlightWorker(Highlighter *owner, QString modulePath, std::shared_ptr<EngineInterrupter> interrupter,
-                                 std::chrono::milliseconds idleUnload)
+HighlightWorker::HighlightWorker(Highlighter *owner, QString modulePath, std::chrono::milliseconds idleUnload)
     : m_owner(owner)
     , m_modulePath(std::move(modulePath))
-    , m_interrupter(std::move(interrupter))
     , m_idleUnload(idleUnload)
 {
 }
@@ -28,14 +26,13 @@ void HighlightWorker::load()
 {
     if (m_js || !m_loadError.isEmpty())
         return;
-    auto js = std::make_unique<JsHighlighter>(m_modulePath, m_interrupter);
+    auto js = std::make_unique<JsHighlighter>(m_modulePath);
     QString error;
     const bool loaded = js->load(&error);
     Highlighter *owner = m_owner;
     if (!loaded) {
         m_loadError = error;
-        if (!m_interrupter->stopped())
-            qCWarning(lcHighlight).noquote() << error;
+        qCWarning(lcHighlight).noquote() << error;
         QMetaObject::invokeMethod(owner, [owner] { owner->setState(Highlighter::State::Failed); }, Qt::QueuedConnection);
         return;
     }
@@ -95,24 +92,10 @@ void HighlightWorker::run(quint64 request, const QString &language, const QStrin
         report(request, HighlightResult::failure(m_loadError));
         return;
     }
-    m_interrupter->begin(request);
-    // Checked again now that a cancellation can reach the engine: one that came in between
-    // found no call to stop.
-    if (cancelled->load()) {
-        m_interrupter->end();
-        return;
-    }
-    HighlightResult result = m_js->highlight(language, code);
-    m_interrupter->end();
+    const HighlightResult result = m_js->highlight(language, code);
     restartIdleTimer();
-    if (!cancelled->load()) {
+    if (!cancelled->load())
         report(request, result);
-        return;
-    }
-    // The cancellation may have interrupted the script while it compiled a grammar: highlight.js
-    // marks a grammar compiled before it is, so that language would fail from then on. A fresh
-    // engine (loaded by the next request) is the only state known to be whole.
-    dropEngine();
 }
 
 void HighlightWorker::dropEngine()

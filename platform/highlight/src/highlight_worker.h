@@ -19,13 +19,13 @@ class HighlightWorker : public QObject {
     Q_OBJECT
 
 public:
-    HighlightWorker(Highlighter *owner, QString modulePath, std::shared_ptr<EngineInterrupter> interrupter,
-                    std::chrono::milliseconds idleUnload);
+    HighlightWorker(Highlighter *owner, QString modulePath, std::chrono::milliseconds idleUnload);
     ~HighlightWorker() override;
 
     /// Loads highlight.js unless that happened already, then warms the grammars one by one.
     void load();
-    /// Highlights a snippet unless the request was cancelled meanwhile.
+    /// Highlights a snippet unless the request was cancelled meanwhile; a request cancelled
+    /// while it runs is finished and then dropped.
     void run(quint64 request, const QString &language, const QString &code,
              const std::shared_ptr<std::atomic_bool> &cancelled);
     /// Drops the engine on its own thread and ends the thread.
@@ -44,7 +44,6 @@ private:
 
     Highlighter *m_owner;
     QString m_modulePath;
-    std::shared_ptr<EngineInterrupter> m_interrupter;
     std::unique_ptr<JsHighlighter> m_js;
     QString m_loadError;
     int m_warmed = 0;

@@ -4,6 +4,8 @@
 #include "highlight_worker.h"
 #include "js_highlighter.h"
 
+#include <optional>
+
 namespace dorvo::highlight {
 
 QString Highlighter::defaultModulePath()
@@ -23,10 +25,9 @@ Highlighter::Highlighter(const QString &modulePath, QObject *parent)
 
 Highlighter::Highlighter(const QString &modulePath, std::chrono::milliseconds idleUnload, QObject *parent)
     : QObject(parent)
-    , m_interrupter(std::make_shared<detail::EngineInterrupter>())
 {
     m_thread.setObjectName(QStringLiteral("highlighter"));
-    m_worker = new detail::HighlightWorker(this, modulePath, m_interrupter, idleUnload);
+    m_worker = new detail::HighlightWorker(this, modulePath, idleUnload);
     m_worker->moveToThread(&m_thread);
 }
 
@@ -48,9 +49,8 @@ Highlighter::~Highlighter()
     }
     m_pending.clear();
     if (m_thread.isRunning()) {
-        // The snippet on the engine now ends with an error that nobody reads; the shutdown
-        // waits behind the requests already queued, which see their cancellation and return.
-        m_interrupter->interrupt();
+        // The shutdown waits behind the requests already queued, which see their cancellation
+        // and return, and behind the snippet on the engine now, which the length limit keeps short.
         QMetaObject::invokeMethod(m_worker, &detail::HighlightWorker::shutdown, Qt::QueuedConnection);
         m_thread.wait();
     }
@@ -91,9 +91,14 @@ quint64 Highlighter::highlight(const QString &language, const QString &code, QOb
     m_pending.insert(request, std::move(pending));
 
     const QString lang = normalizedLanguage(language);
-    if (!isHighlightedLanguage(lang)) {
-        const HighlightResult failure = HighlightResult::failure(QStringLiteral("not a highlighted language: ") + lang);
-        QMetaObject::invokeMethod(this, [this, request, failure] { deliver(request, failure); }, Qt::QueuedConnection);
+    std::optional<HighlightResult> refused;
+    if (!isHighlightedLanguage(lang))
+        refused = HighlightResult::failure(QStringLiteral("not a highlighted language: ") + lang);
+    else if (code.size() > kMaxCodeLength)
+        refused = HighlightResult::failure(QStringLiteral("too long to highlight: %1 characters").arg(code.size()));
+    if (refused) {
+        QMetaObject::invokeMethod(this, [this, request, failure = *refused] { deliver(request, failure); },
+                                  Qt::QueuedConnection);
         return request;
     }
     load();
@@ -112,8 +117,6 @@ void Highlighter::cancel(quint64 request)
     it->cancelled->store(true);
     disconnect(it->contextGone);
     m_pending.erase(it);
-    // A snippet that is being highlighted right now stops there: nobody waits for it.
-    m_interrupter->interruptRequest(request);
 }
 
 void Highlighter::deliver(quint64 request, const HighlightResult &result)

@@ -2,69 +2,18 @@
 
 #include "dorvo/highlight/languages.h"
 
-#include <QMutexLocker>
-
 namespace dorvo::highlight::detail {
 
-void EngineInterrupter::interrupt()
-{
-    QMutexLocker lock(&m_mutex);
-    m_interrupted = true;
-    if (m_engine)
-        m_engine->setInterrupted(true);
-}
-
-bool EngineInterrupter::stopped()
-{
-    QMutexLocker lock(&m_mutex);
-    return m_interrupted;
-}
-
-void EngineInterrupter::interruptRequest(quint64 request)
-{
-    QMutexLocker lock(&m_mutex);
-    if (m_engine && request != 0 && request == m_running)
-        m_engine->setInterrupted(true);
-}
-
-void EngineInterrupter::begin(quint64 request)
-{
-    QMutexLocker lock(&m_mutex);
-    m_running = request;
-}
-
-void EngineInterrupter::end()
-{
-    QMutexLocker lock(&m_mutex);
-    m_running = 0;
-    if (m_engine)
-        m_engine->setInterrupted(m_interrupted);
-}
-
-void EngineInterrupter::attach(QJSEngine *engine)
-{
-    QMutexLocker lock(&m_mutex);
-    m_engine = engine;
-    if (m_engine && m_interrupted)
-        m_engine->setInterrupted(true);
-}
-
-JsHighlighter::JsHighlighter(QString modulePath, std::shared_ptr<EngineInterrupter> interrupter)
+JsHighlighter::JsHighlighter(QString modulePath)
     : m_modulePath(std::move(modulePath))
-    , m_interrupter(std::move(interrupter))
 {
 }
 
-JsHighlighter::~JsHighlighter()
-{
-    if (m_engine)
-        m_interrupter->attach(nullptr);
-}
+JsHighlighter::~JsHighlighter() = default;
 
 bool JsHighlighter::load(QString *error)
 {
     m_engine = std::make_unique<QJSEngine>();
-    m_interrupter->attach(m_engine.get());
     // highlight.js reports through the console before it throws; without the extension that
     // report itself would fail.
     m_engine->installExtensions(QJSEngine::ConsoleExtension);

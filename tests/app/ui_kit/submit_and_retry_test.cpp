@@ -153,6 +153,14 @@ TEST_F(JsFixture, LoadErrorStateLogsUnknownErrorsAndCountsRetries)
     state->setError(QVariantMap{{QStringLiteral("message"), QStringLiteral("weird")}});
     EXPECT_EQ(state->messageKey(), QStringLiteral("loadFailed"));
     EXPECT_EQ(log.count(QStringLiteral("warning Unhandled error in ErrorHandler weird")), 1);
+    state->setError(QVariantMap{{QStringLiteral("message"), QStringLiteral("weird")}});
+    EXPECT_EQ(log.count(QStringLiteral("Unhandled error in ErrorHandler")), 1) << "the same failure is logged once";
+    // What views bind while nothing failed is no error at all.
+    for (const QVariant &none : {QVariant(), QVariant::fromValue(nullptr), QVariant(QString()), QVariant(QVariantMap())})
+        state->setError(none);
+    EXPECT_EQ(log.count(QStringLiteral("Unhandled error in ErrorHandler")), 1);
+    state->setError(QStringLiteral("plain failure"));
+    EXPECT_EQ(log.count(QStringLiteral("warning Unhandled error in ErrorHandler plain failure")), 1);
 
     state->setRetryAction(fn("asyncHandler"));
     EXPECT_FALSE(state->showMessage());

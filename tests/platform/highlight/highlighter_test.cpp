@@ -24,14 +24,21 @@ using dorvo::test::residentKib;
 
 namespace {
 
-// Enough JavaScript to keep the engine busy for a good while (seconds even on a quiet machine).
-QString largeScript()
+// JavaScript of `length` characters.
+QString scriptOfLength(qsizetype length)
 {
     QString code;
     const QString chunk = snippet(QStringLiteral("javascript"));
-    while (code.size() < 4'000'000)
+    while (code.size() < length)
         code += chunk;
+    code.truncate(length);
     return code;
+}
+
+// The longest script that is highlighted: it keeps the engine busy for a good while.
+QString longestScript()
+{
+    return scriptOfLength(Highlighter::kMaxCodeLength);
 }
 
 bool waitForState(Highlighter &highlighter, Highlighter::State state, std::chrono::milliseconds timeout)
@@ -193,8 +200,8 @@ TEST(Highlighter, CancelledRequestAndGoneAskerGetNoCallback)
     EXPECT_EQ(calls, 0);
 }
 
-// Ending the highlighter while it highlights a large snippet, with more waiting behind it: the
-// running call is interrupted, nobody is called back, and the end does not wait for the snippet.
+// Ending the highlighter while it highlights a long snippet, with more waiting behind it:
+// nobody is called back, and the end waits for the running snippet only.
 TEST(Highlighter, EndWhileBusyCallsNobody)
 {
     auto highlighter = std::make_unique<Highlighter>();
@@ -203,11 +210,11 @@ TEST(Highlighter, EndWhileBusyCallsNobody)
 
     QObject context;
     std::atomic_int calls = 0;
-    const QString code = largeScript();
+    const QString code = longestScript();
     for (int i = 0; i < 3; ++i)
         highlighter->highlight(QStringLiteral("javascript"), code, &context, [&](const HighlightResult &) { ++calls; });
     // Give the worker time to start on the first snippet.
-    QThread::msleep(300);
+    QThread::msleep(100);
 
     QElapsedTimer timer;
     timer.start();
@@ -215,13 +222,13 @@ TEST(Highlighter, EndWhileBusyCallsNobody)
     const qint64 endMs = timer.elapsed();
     spinEventLoop(200ms);
     EXPECT_EQ(calls.load(), 0);
-    // Bounds a hang only: without the interruption the end would wait for three snippets.
+    // Bounds a hang only.
     EXPECT_LT(endMs, 60'000);
 }
 
-// Cancelling the snippet that is being highlighted stops the engine there (the large script
-// takes minutes to highlight), and the engine highlights the next snippet as usual.
-TEST(Highlighter, CancellingTheRunningSnippetFreesTheEngine)
+// A snippet cancelled while the engine highlights it is finished and dropped: its asker is not
+// called, and the next snippet is highlighted as usual.
+TEST(Highlighter, CancellingTheRunningSnippetCallsNobody)
 {
     Highlighter highlighter;
     highlighter.load();
@@ -230,15 +237,35 @@ TEST(Highlighter, CancellingTheRunningSnippetFreesTheEngine)
     int calls = 0;
     {
         QObject asker;
-        highlighter.highlight(QStringLiteral("javascript"), largeScript(), &asker, [&](const HighlightResult &) { ++calls; });
-        QThread::msleep(300);
+        highlighter.highlight(QStringLiteral("javascript"), longestScript(), &asker, [&](const HighlightResult &) { ++calls; });
+        QThread::msleep(100);
     }  // the asker goes: its request is cancelled
+    EXPECT_EQ(highlighter.pendingRequests(), 0);
     const std::optional<HighlightResult> next =
         highlightAndWait(highlighter, QStringLiteral("kotlin"), QStringLiteral("val x = 1"), 60s);
-    ASSERT_TRUE(next.has_value()) << "the engine was still busy with the cancelled snippet";
+    ASSERT_TRUE(next.has_value()) << "the engine never came back from the cancelled snippet";
     EXPECT_TRUE(next->ok) << next->error.toStdString();
     EXPECT_FALSE(next->spans.isEmpty());
     EXPECT_EQ(calls, 0);
+}
+
+// Code beyond the length limit fails without reaching the script; code of exactly that length
+// is highlighted.
+TEST(Highlighter, CodeBeyondTheLengthLimitFailsWithoutLoading)
+{
+    Highlighter highlighter;
+    const std::optional<HighlightResult> tooLong =
+        highlightAndWait(highlighter, QStringLiteral("javascript"), scriptOfLength(Highlighter::kMaxCodeLength + 1));
+    ASSERT_TRUE(tooLong.has_value());
+    EXPECT_FALSE(tooLong->ok);
+    EXPECT_TRUE(tooLong->error.contains(QStringLiteral("too long"))) << tooLong->error.toStdString();
+    EXPECT_EQ(highlighter.state(), Highlighter::State::Idle);
+    EXPECT_EQ(highlighter.engineLoads(), 0);
+
+    const std::optional<HighlightResult> longest = highlightAndWait(highlighter, QStringLiteral("javascript"), longestScript());
+    ASSERT_TRUE(longest.has_value());
+    EXPECT_TRUE(longest->ok) << longest->error.toStdString();
+    EXPECT_FALSE(longest->spans.isEmpty());
 }
 
 // Ending the highlighter while it is still loading is no different.

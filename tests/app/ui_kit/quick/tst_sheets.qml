@@ -26,6 +26,9 @@ Item {
         }
     }
 
+    // The page under the sheets, in the theme's page colour.
+    Rectangle { anchors.fill: parent; z: -1; color: Theme.colors.background }
+
     TestCase {
         name: "ModalSheet"
         when: windowShown
@@ -65,6 +68,36 @@ Item {
             Modals.closeTopModal(first)
             tryVerify(() => Modals.openSheets.length === 0, 2000)
             tryVerify(() => closedWith === undefined, 2000)
+        }
+
+        // WCAG's contrast ratio of two colours.
+        function contrast(a, b) {
+            const channel = c => c <= 0.03928 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4)
+            const luminance = c => 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b)
+            const [high, low] = [luminance(a), luminance(b)].sort((x, y) => y - x)
+            return (high + 0.05) / (low + 0.05)
+        }
+
+        // In both themes the sheet's edge must be told from the dimmed page beside it.
+        function test_aSheetStandsOutFromTheDimmedPage_data() {
+            return [{ tag: "light", mode: "light" }, { tag: "dark", mode: "dark" }]
+        }
+        function test_aSheetStandsOutFromTheDimmedPage(data) {
+            Theme.mode = data.mode
+            tryVerify(() => Theme.dark === (data.mode === "dark"))
+            wait(300)  // the theme's colours change over 200 ms
+            Modals.showModalSheet(host, [firstPage])
+            const s = sheet()
+            tryCompare(s, "opened", true)
+            wait(50)
+            const picture = grabImage(host.Window.contentItem)
+            const y = Math.round(s.y + s.height / 2)
+            const outside = picture.pixel(Math.round(s.x) - 8, y)
+            let strongest = 0
+            for (let x = Math.round(s.x) - 1; x <= Math.round(s.x) + 2; ++x)
+                strongest = Math.max(strongest, contrast(picture.pixel(x, y), outside))
+            verify(strongest >= 1.5, "the sheet's edge has a contrast of " + strongest.toFixed(2) + " to the page")
+            Theme.mode = "light"
         }
 
         function test_closeButtonClosesFromAnyPage() {

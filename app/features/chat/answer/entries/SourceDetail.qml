@@ -33,20 +33,25 @@ Column {
     // qmllint enable unqualified
     AppText {
         id: link
+        objectName: "sourceLink"
+        /// The address as the source gives it; the shown text has break chances added.
+        readonly property string address: visible ? root.view.detailLines[0] : ""
         visible: root.view !== null && root.view !== undefined && root.view.kind === "webSource"
         width: root.width
-        text: visible ? root.view.detailLines[0] : ""
+        // An address has no spaces: without these chances a narrow panel cuts it inside a word.
+        // A zero-width space after each run of separators lets a line end there ("//" stays whole).
+        text: address.replace(/([\/?&=#.\-_]+)/g, "$1\u200B")
         textStyle: Theme.text.caption12
         color: Theme.colors.primary
         font.underline: linkMouse.containsMouse
-        wrapMode: Text.WrapAnywhere
+        wrapMode: Text.Wrap
         elide: Text.ElideNone
         MouseArea {
             id: linkMouse
             anchors.fill: parent
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
-            onClicked: if (root.openLink) root.openLink(link.text)
+            onClicked: if (root.openLink) root.openLink(link.address)
         }
     }
 }

@@ -80,6 +80,10 @@ std::optional<api::ChatSettingsDto> ChatSettingsNotifier::build()
 {
     if (m_key.threadId) {
         ChatThreadNotifier *thread = ref().watch(chatThreadProvider(*m_key.threadId));
+        // What the user chose stays: the thread arriving late or coming back with a new title
+        // or position carries the server's older settings, not a newer choice.
+        if (m_chosen)
+            return *m_chosen;
         const auto &value = thread->state();
         if (value.status() == state::AsyncValue<std::optional<api::ChatThreadDto>>::Status::Data && *value.valueOrNull())
             return (*value.valueOrNull())->chatSettings();
@@ -89,12 +93,18 @@ std::optional<api::ChatSettingsDto> ChatSettingsNotifier::build()
     // The new chat's settings are shared by every new chat of the room for the whole run.
     if (!m_keepAlive.isOpen())
         m_keepAlive = ref().keepAlive();
-    ref().watch(shell::currentUserIdProvider);
+    const std::optional<QString> userId = ref().watch(shell::currentUserIdProvider);
+    if (userId != m_builtForUser) {
+        // Another user starts over from their own last used settings.
+        m_chosen.reset();
+        m_builtForUser = userId;
+    }
     LastChatSettingsNotifier *last = ref().watch(lastChatSettingsProvider);
     std::optional<api::ChatSettingsDto> lastUsed;
     if (last->state().status() == state::AsyncValue<std::optional<api::ChatSettingsDto>>::Status::Data)
         lastUsed = *last->state().valueOrNull();
-    const api::ChatSettingsDto base = lastUsed.value_or(defaultChatSettings());
+    // A choice made before the last used settings arrived is newer than they are.
+    const api::ChatSettingsDto base = m_chosen ? *m_chosen : lastUsed.value_or(defaultChatSettings());
 
     std::optional<api::FocusRoomDto> room;
     if (m_key.focusRoomId) {
@@ -149,15 +159,15 @@ void ChatSettingsNotifier::updateSources(std::optional<api::ChatMode> mode,
         return;
     appLogger().debug(QStringLiteral("Updating chat settings -> mode: ") + wireText(api::name(newMode)) +
                       QStringLiteral(", ids: [") + textList(ids).join(QStringLiteral(", ")) + QLatin1Char(']'));
-    setState(current.rebuild([&](api::ChatSettingsDtoBuilder &b) {
+    setSettings(current.rebuild([&](api::ChatSettingsDtoBuilder &b) {
         b.setChatMode(newMode);
         b.setSelectedResourceIds(ids);
     }));
-    rememberForNewChats();
 }
 
 void ChatSettingsNotifier::setSettings(const api::ChatSettingsDto &settings)
 {
+    m_chosen = settings;
     if (setState(settings))
         rememberForNewChats();
 }

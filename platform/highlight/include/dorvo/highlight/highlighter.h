@@ -15,7 +15,6 @@
 namespace dorvo::highlight {
 
 namespace detail {
-class EngineInterrupter;
 class HighlightWorker;
 }  // namespace detail
 
@@ -24,6 +23,10 @@ class HighlightWorker;
 /// the object that asked for it; after `kIdleUnload` without snippets the engine goes, with its
 /// memory, and the next snippet loads it again (in about 60 ms). A request ends with its asker: when that object is destroyed,
 /// or the request is cancelled, or the highlighter itself ends, its callback never runs.
+///
+/// A snippet on the engine runs to its end: interrupting the script engine while it runs compiled
+/// code crashes Qt 6.4's engine now and then. Code longer than `kMaxCodeLength` is therefore not
+/// highlighted, which bounds how long a cancelled snippet, or the highlighter's end, waits.
 class Highlighter : public QObject {
     Q_OBJECT
 
@@ -34,6 +37,9 @@ public:
 
     /// How long the engine stays without snippets.
     static constexpr std::chrono::milliseconds kIdleUnload{10'000};
+    /// The longest code that is highlighted (UTF-16 units). highlight.js needs about a second
+    /// for this much JavaScript, and its time grows faster than the code.
+    static constexpr qsizetype kMaxCodeLength = 50'000;
 
     /// What a request calls with its result.
     using Callback = std::function<void(const HighlightResult &)>;
@@ -47,8 +53,8 @@ public:
     explicit Highlighter(const QString &modulePath, QObject *parent = nullptr);
     /// A highlighter whose engine goes after `idleUnload` without a snippet (0: never; tests).
     Highlighter(const QString &modulePath, std::chrono::milliseconds idleUnload, QObject *parent = nullptr);
-    /// Stops the snippet being highlighted, drops the waiting ones without calling anyone, and
-    /// ends the thread.
+    /// Drops the waiting snippets without calling anyone, lets the one being highlighted end,
+    /// and ends the thread.
     ~Highlighter() override;
     Highlighter(const Highlighter &) = delete;
     Highlighter &operator=(const Highlighter &) = delete;
@@ -65,13 +71,15 @@ public:
     bool engineLoaded() const;
 
     /// Highlights `code` as `language` (a fence's language: trimmed and lower-cased here). A
-    /// language that is not one of the highlighted languages fails without reaching the script.
+    /// language that is not one of the highlighted languages, or code longer than
+    /// `kMaxCodeLength`, fails without reaching the script.
     /// `done` runs once, later (never inside this call), on `context`'s thread, unless `context`
     /// is destroyed or the request cancelled first. Returns the request's id (never 0). Without
     /// a context or a callback nothing is done. Call on the highlighter's thread.
     quint64 highlight(const QString &language, const QString &code, QObject *context, Callback done);
-    /// Drops a request: its callback will not run, and the engine stops highlighting it if it
-    /// is doing so now. Unknown or finished ids are ignored. (The asker's destruction does this.)
+    /// Drops a request: its callback will not run, and the engine skips it unless it is
+    /// highlighting it already. Unknown or finished ids are ignored. (The asker's destruction
+    /// does this.)
     void cancel(quint64 request);
     /// Requests whose callback is still to run.
     int pendingRequests() const { return int(m_pending.size()); }
@@ -96,7 +104,6 @@ private:
 
     QThread m_thread;
     detail::HighlightWorker *m_worker = nullptr;
-    std::shared_ptr<detail::EngineInterrupter> m_interrupter;
     QHash<quint64, Pending> m_pending;
     quint64 m_nextRequest = 1;
     State m_state = State::Idle;

@@ -121,13 +121,47 @@ TEST_F(ChatSettingsTest, AThreadsChangeBecomesTheNewChatsSettings)
     ChatSettingsNotifier *thread = settings(ChatKey{std::nullopt, QStringLiteral("t1")});
     ChatSettingsNotifier *newChat = settings(ChatKey{});
     ASSERT_TRUE(ChatFixture::eventually([&] { return thread->settings().chatMode() == api::ChatMode::AI_ONLY; }));
-    // The new chat's own load of the last used settings would replace the change when it arrived
-    // after it, as any recomputation does: change the thread only once that load is done.
-    ASSERT_TRUE(ChatFixture::eventually([&] { return !f.container.read(lastChatSettingsProvider)->state().isLoading(); }));
-    ChatFixture::settle();
     thread->updateSources(std::nullopt, idsOf({"r9"}));
     ASSERT_TRUE(ChatFixture::eventually([&] { return newChat->settings().selectedResourceIds() == idsOf({"r9"}); }));
     EXPECT_EQ(newChat->settings().chatMode(), api::ChatMode::SELECTION);
+}
+
+TEST_F(ChatSettingsTest, ChoicesMadeBeforeTheLastUsedSettingsArriveAreKept)
+{
+    f.backend.setResponse("GET", "/chat/settings",
+                          test::CannedResponse::afterDelay(std::chrono::milliseconds(200),
+                                                           ok(settingsJson("AI_ONLY", focusRoomJson("fr-old", "Old room")))));
+    f.backend.setResponse("GET", "/focus-rooms/{focusRoomId}", ok(focusRoomJson("fr1", "Legal")));
+    for (const ChatKey &key : {ChatKey{}, ChatKey{QStringLiteral("fr1"), std::nullopt}}) {
+        SCOPED_TRACE(key.focusRoomId.value_or(QStringLiteral("outside a room")).toStdString());
+        ChatSettingsNotifier *newChat = settings(key);
+        ASSERT_TRUE(f.container.read(lastChatSettingsProvider)->state().isLoading());
+        newChat->updateSources(std::nullopt, idsOf({"r1", "r2"}));
+        newChat->setSettings(newChat->settings().rebuild([](api::ChatSettingsDtoBuilder &b) { b.setIsWebSearchEnabled(true); }));
+        ASSERT_TRUE(ChatFixture::eventually([&] { return !f.container.read(lastChatSettingsProvider)->state().isLoading(); }));
+        ChatFixture::settle(20);
+        const auto request = requestSettingsFromChatSettings(newChat->settings());
+        EXPECT_EQ(request.chatMode(), api::ChatMode::SELECTION);
+        EXPECT_EQ(request.selectedResourceIds(), idsOf({"r1", "r2"}));
+        EXPECT_TRUE(request.isWebSearchEnabled());
+        // The room still follows the page, never the one the choice was made from.
+        EXPECT_EQ(request.focusRoomId(), key.focusRoomId ? std::optional<std::string>("fr1") : std::nullopt);
+        f.container.invalidate(lastChatSettingsProvider);  // the next key loads late again
+    }
+}
+
+TEST_F(ChatSettingsTest, AThreadKeepsItsChoiceWhenTheThreadComesBackFromTheServer)
+{
+    f.backend.setResponse("GET", "/chat/threads", ok(pageJson({}, false, std::nullopt)));
+    f.backend.setResponse("GET", "/chat/threads/{chatThreadId}",
+                          test::CannedResponse::afterDelay(std::chrono::milliseconds(200),
+                                                           ok(threadJson("t1", "T", 0, settingsJson("AI_ONLY")))));
+    ChatSettingsNotifier *thread = settings(ChatKey{std::nullopt, QStringLiteral("t1")});
+    thread->updateSources(std::nullopt, idsOf({"r5"}));
+    ASSERT_TRUE(ChatFixture::eventually([&] { return !f.container.read(chatThreadProvider(QStringLiteral("t1")))->state().isLoading(); }));
+    ChatFixture::settle(20);
+    EXPECT_EQ(thread->settings().chatMode(), api::ChatMode::SELECTION);
+    EXPECT_EQ(thread->settings().selectedResourceIds(), idsOf({"r5"}));
 }
 
 TEST_F(ChatSettingsTest, RequestSettingsTakeTheToolIdsInOrder)

@@ -35,6 +35,37 @@ constexpr qreal kPictureScale = 2;
 // The chip's number marks its characters, so a hovered chip is found again.
 constexpr int kChipProperty = QTextFormat::UserProperty + 4;
 const QString kBlankResource = QStringLiteral("answer:blank");
+// Marks a block that holds a picture taller than its text (an image or a formula): its lines
+// must grow with it, so a chip does not pin their height.
+constexpr int kTallPictureProperty = QTextFormat::UserProperty + 7;
+
+// A chip is taller than a line of text; pinning the block's lines to the text's own height keeps
+// a line with a chip as high as the others (the chip reaches a little into the space between
+// lines instead).
+void pinLineHeight(QTextCursor &cursor, const QTextCharFormat &base, const QFont &documentFont)
+{
+    QTextBlockFormat block = cursor.blockFormat();
+    if (block.boolProperty(kTallPictureProperty))
+        return;
+    const QFontMetricsF metrics(base.font().resolve(documentFont));
+    const qreal natural = qCeil(metrics.ascent() + metrics.descent() + std::max<qreal>(metrics.leading(), 0));
+    if (block.lineHeightType() == QTextBlockFormat::FixedHeight && block.lineHeight() >= natural)
+        return;
+    block.setLineHeight(natural, QTextBlockFormat::FixedHeight);
+    cursor.setBlockFormat(block);
+}
+
+// A chip belongs to the words it cites: the space before it becomes a no-break space, so a
+// narrow column never starts a line with a chip.
+void keepWithPrecedingWord(QTextCursor &cursor)
+{
+    if (cursor.positionInBlock() < 2 || cursor.document()->characterAt(cursor.position() - 1) != QLatin1Char(' ')
+        || cursor.document()->characterAt(cursor.position() - 2).isSpace())
+        return;
+    QTextCursor space(cursor);
+    space.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+    space.insertText(QString(QChar::Nbsp));
+}
 
 std::optional<int> chipNumberOf(const QString &link)
 {
@@ -320,21 +351,22 @@ markdown::AnswerBuilders AnswerRenderer::makeBuilders()
         [this] { return m_sources; },
         [this](QTextCursor &cursor, const AnswerSource &source, std::int64_t number, const QTextCharFormat &base) {
             const int n = static_cast<int>(number);
-            const bool withIcon = isWebsite(source);
-            const QString name = chipResource(n, withIcon, n == m_hoveredChip);
-            const QImage image = m_document->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
             QTextImageFormat format;
             format.merge(base);
             format.setObjectType(QTextFormat::ImageObject);
-            format.setName(name);
-            format.setWidth(image.width() / kPictureScale);
-            format.setHeight(image.height() / kPictureScale);
             format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
             format.setAnchor(true);
             format.setAnchorHref(QStringLiteral("cite:") + QString::number(n));
             format.setProperty(kChipProperty, n);
-            format.setProperty(kChipProperty + 1, withIcon);
+            format.setProperty(kChipProperty + 1, isWebsite(source));
+            // Qt draws a list item's marker from the top of its first line, which a lifted chip
+            // would move up: in lists the chip keeps its plain picture. A block whose lines grow
+            // anyway has no use for the lift either.
+            const bool lifted = cursor.block().textList() == nullptr && !cursor.blockFormat().boolProperty(kTallPictureProperty);
+            setChipPicture(format, lifted);
+            keepWithPrecedingWord(cursor);
             cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+            pinLineHeight(cursor, base, m_document->defaultFont());
         });
     builders.codeBlock = [this](QTextCursor &cursor, const markdown::CodeBlock &code) {
         writeCode(cursor, code);
@@ -351,38 +383,54 @@ markdown::AnswerBuilders AnswerRenderer::makeBuilders()
         format.setProperty(markdown::kAnswerImageProperty, image.url);
         format.setToolTip(image.alt);
         cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+        letLinesGrow(cursor);
     };
     builders.formula = [this](QTextCursor &cursor, const markdown::Formula &formula, const QTextCharFormat &base) {
-        if (m_formulaImages.contains(formula.key)) {
-            cursor.insertText(QString(QChar::ObjectReplacementCharacter), formulaFormat(formula.key, base));
-            return;
-        }
-        // Until the picture is there the TeX shows as written.
-        QTextCharFormat format = base;
-        format.setFontFamilies({m_codeFontFamily});
-        format.setForeground(m_secondaryTextColor);
-        format.setProperty(markdown::kAnswerKeyProperty, formula.key);
-        cursor.insertText(formula.tex, format);
-        if (!m_formulasWanted.contains(formula.key)) {
-            m_formulasWanted.insert(formula.key);
-            const QString key = formula.key;
-            const qreal pixelsPerEm = m_fontPixelSize * (formula.display ? 1.15 : 1.0);
-            answerTexMath().render(formula.tex, formula.display, this,
-                                   [this, key, pixelsPerEm](const texmath::TexMathResult &result) {
-                                       if (!result.ok())
-                                           return;  // the source stays
-                                       const QImage image = texmath::texMathImage(result, pixelsPerEm, m_textColor, kPictureScale);
-                                       if (image.isNull() || !m_document || !m_answer)
-                                           return;
-                                       m_formulaImages.insert(key, formulaPicture(image, result.ascentEm * pixelsPerEm));
-                                       m_document->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("answer:") + key), image);
-                                       m_answer->editInPlace(key, [this, key](QTextCursor &, int from, int to) {
-                                           replaceFormulaSources(key, from, to);
-                                       });
-                                   });
-        }
+        // Qt Quick draws a picture that stands alone on its line at the line's start, ignoring
+        // the centred block of a display formula; a no-break space on either side gives the line
+        // text of its own, and Qt then places the picture where the layout put it.
+        const auto pad = [&cursor, &base, &formula] {
+            if (formula.display)
+                cursor.insertText(QString(QChar::Nbsp), base);
+        };
+        pad();
+        writeFormula(cursor, formula, base);
+        pad();
+        letLinesGrow(cursor);
     };
     return builders;
+}
+
+void AnswerRenderer::writeFormula(QTextCursor &cursor, const markdown::Formula &formula, const QTextCharFormat &base)
+{
+    if (m_formulaImages.contains(formula.key)) {
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), formulaFormat(formula.key, base));
+        return;
+    }
+    // Until the picture is there the TeX shows as written.
+    QTextCharFormat format = base;
+    format.setFontFamilies({m_codeFontFamily});
+    format.setForeground(m_secondaryTextColor);
+    format.setProperty(markdown::kAnswerKeyProperty, formula.key);
+    cursor.insertText(formula.tex, format);
+    if (!m_formulasWanted.contains(formula.key)) {
+        m_formulasWanted.insert(formula.key);
+        const QString key = formula.key;
+        const qreal pixelsPerEm = m_fontPixelSize * (formula.display ? 1.15 : 1.0);
+        answerTexMath().render(formula.tex, formula.display, this,
+                               [this, key, pixelsPerEm](const texmath::TexMathResult &result) {
+                                   if (!result.ok())
+                                       return;  // the source stays
+                                   const QImage image = texmath::texMathImage(result, pixelsPerEm, m_textColor, kPictureScale);
+                                   if (image.isNull() || !m_document || !m_answer)
+                                       return;
+                                   m_formulaImages.insert(key, formulaPicture(image, result.ascentEm * pixelsPerEm));
+                                   m_document->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("answer:") + key), image);
+                                   m_answer->editInPlace(key, [this, key](QTextCursor &, int from, int to) {
+                                       replaceFormulaSources(key, from, to);
+                                   });
+                               });
+    }
 }
 
 QTextImageFormat AnswerRenderer::formulaFormat(const QString &key, const QTextCharFormat &base) const
@@ -537,9 +585,60 @@ void AnswerRenderer::replaceFormulaSources(const QString &key, int from, int to)
     }
 }
 
-QString AnswerRenderer::chipResource(int number, bool withIcon, bool hovered)
+void AnswerRenderer::letLinesGrow(QTextCursor &cursor)
 {
-    const QString name = QStringLiteral("answer:chip/%1/%2/%3").arg(number).arg(int(withIcon)).arg(int(hovered));
+    // A block with a picture taller than its text lets its lines grow again, and its chips lose
+    // the lift that only a pinned line needs.
+    QTextBlockFormat blockFormat = cursor.blockFormat();
+    if (blockFormat.boolProperty(kTallPictureProperty))
+        return;
+    blockFormat.setProperty(kTallPictureProperty, true);
+    blockFormat.setLineHeight(0, QTextBlockFormat::SingleHeight);
+    cursor.setBlockFormat(blockFormat);
+    const QTextBlock block = cursor.block();
+    QTextCursor chip(m_document);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        QTextImageFormat format = fragment.charFormat().toImageFormat();
+        if (!format.hasProperty(kChipProperty) || !format.boolProperty(kChipProperty + 2))
+            continue;
+        setChipPicture(format, false);
+        chip.setPosition(fragment.position());
+        chip.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+        chip.setCharFormat(format);
+    }
+}
+
+qreal AnswerRenderer::chipLift() const
+{
+    // Qt centres a middle-aligned picture a quarter of the x-height above the baseline; a line
+    // pinned to the text's height has its baseline at four fifths of it. The chip's middle
+    // belongs in the middle of the line, so that it reaches as far into the space above the
+    // line as into the space below it.
+    QTextCharFormat probe;
+    if (!m_textFontFamily.isEmpty())
+        probe.setFontFamilies({m_textFontFamily});
+    probe.setProperty(QTextFormat::FontPixelSize, m_fontPixelSize);
+    const QFontMetricsF metrics(probe.font());
+    const qreal line = qCeil(metrics.ascent() + metrics.descent() + std::max<qreal>(metrics.leading(), 0));
+    return std::max<qreal>(0, 0.3 * line - metrics.xHeight() / 4.0);
+}
+
+void AnswerRenderer::setChipPicture(QTextImageFormat &format, bool lifted)
+{
+    const int number = format.intProperty(kChipProperty);
+    const QString name = chipResource(number, format.boolProperty(kChipProperty + 1), number == m_hoveredChip, lifted);
+    const QImage image = m_document->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+    format.setName(name);
+    format.setWidth(image.width() / kPictureScale);
+    format.setHeight(image.height() / kPictureScale);
+    format.setProperty(kChipProperty + 2, lifted);
+}
+
+QString AnswerRenderer::chipResource(int number, bool withIcon, bool hovered, bool lifted)
+{
+    const QString name =
+        QStringLiteral("answer:chip/%1/%2/%3/%4").arg(number).arg(int(withIcon)).arg(int(hovered)).arg(int(lifted));
     if (m_chipResources.contains(name))
         return name;
     QFont font;
@@ -550,7 +649,9 @@ QString AnswerRenderer::chipResource(int number, bool withIcon, bool hovered)
     const QString text = QString::number(number);
     const qreal textWidth = QFontMetricsF(font).horizontalAdvance(text);
     const qreal chipWidth = withIcon ? 6 + 16 + 2 + textWidth + 6 : std::max<qreal>(kChipHeight, textWidth + 12);
-    const QSize size(qCeil((chipWidth + 2 * kChipGap) * kPictureScale), qCeil(kChipHeight * kPictureScale));
+    // Transparent rows below the chip lift it onto the middle of its line (see chipLift).
+    const qreal below = lifted ? 2 * chipLift() : 0;
+    const QSize size(qCeil((chipWidth + 2 * kChipGap) * kPictureScale), qCeil((kChipHeight + below) * kPictureScale));
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(kPictureScale);
     image.fill(Qt::transparent);
@@ -605,9 +706,8 @@ void AnswerRenderer::restyleChips(int number)
             QTextCharFormat format = fragment.charFormat();
             if (!format.hasProperty(kChipProperty) || format.intProperty(kChipProperty) != number)
                 continue;
-            const bool withIcon = format.boolProperty(kChipProperty + 1);
             QTextImageFormat image = format.toImageFormat();
-            image.setName(chipResource(number, withIcon, number == m_hoveredChip));
+            setChipPicture(image, image.boolProperty(kChipProperty + 2));
             cursor.setPosition(fragment.position());
             cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
             cursor.setCharFormat(image);
@@ -683,7 +783,9 @@ QRectF AnswerRenderer::objectRect(int position) const
         const qreal halfX = QFontMetrics(image.font()).xHeight() / 2.0;
         top = line.ascent() - (height + halfX) / 2.0;
     }
-    return {x, origin.y() + line.y() + top, image.width(), height};
+    // A chip's picture carries transparent rows below the chip itself.
+    const qreal visible = format.hasProperty(kChipProperty) ? std::min<qreal>(height, kChipHeight) : height;
+    return {x, origin.y() + line.y() + top, image.width(), visible};
 }
 
 int AnswerRenderer::chipPosition(int number) const

@@ -234,7 +234,13 @@ TEST_F(RecentThreadsTest, TheLookupFindsAThreadOutsideTheListAndReportsAnUnknown
 class TitlePlaceholderTest : public ::testing::Test {
 protected:
     TitlePlaceholder placeholder;
-    void SetUp() override { placeholder.setDelay(120); }
+    // Started before the short delay's timer, so a busy machine cannot make the wait look short.
+    QElapsedTimer clock;
+    void SetUp() override
+    {
+        clock.start();
+        placeholder.setDelay(120);
+    }
 };
 
 TEST_F(TitlePlaceholderTest, WaitsTenSecondsForATitleByDefault)
@@ -247,8 +253,6 @@ TEST_F(TitlePlaceholderTest, WaitsTenSecondsForATitleByDefault)
 
 TEST_F(TitlePlaceholderTest, GivesUpWithoutATitleAndStopsWaitingWhenOneArrives)
 {
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_TRUE(test::waitUntil([&] { return placeholder.timedOut(); }));
     EXPECT_GE(clock.elapsed(), 120);
     EXPECT_FALSE(placeholder.waiting());

@@ -21,6 +21,20 @@ Item {
         MessageSourcesPanel { x: 820; height: 800; texts: bench.texts }
     }
 
+    Component {
+        id: detailComponent
+        SourceDetail { width: 236 }
+    }
+    TextMetrics { id: metrics }
+    Component {
+        id: lineWatcher
+        // The natural widths of a text's lines but the last, as they are laid out.
+        Connections {
+            property var widths: []
+            function onLineLaidOut(line) { if (!line.isLast) widths.push(line.implicitWidth) }
+        }
+    }
+
     function webSource(index, title) {
         return { citationIndex: index, type: "WEBSITE", website: { title: title, url: "https://" + title + ".test", faviconUrl: "" } }
     }
@@ -100,6 +114,38 @@ Item {
             compare(page.views[0].actionLabel, "View file")
             compare(page.views[1].actionLabel, "Open website")
             tryVerify(() => findChild(page, "sourceActionButton") !== null)
+        }
+
+        function test_aLongAddressWrapsAfterASeparatorAndOpensAsGiven() {
+            const address = "https://www.example.org/semantic-versioning/releases?tag=major-minor-patch"
+            let opened = ""
+            const detail = createTemporaryObject(detailComponent, host, {
+                view: { kind: "webSource", detailLines: [address] }, openLink: url => { opened = url } })
+            const link = findChild(detail, "sourceLink")
+            verify(link.lineCount > 1, "the address takes more than one line at the panel's width")
+            metrics.font = link.font
+            // Every line but the last must end right after a separator: its natural width is
+            // that of the address up to some separator, never a cut inside a word.
+            const ends = []
+            for (let i = 0; i < address.length; ++i) {
+                if ("/?&=#.-_".includes(address[i]) && !"/?&=#.-_".includes(address[i + 1] ?? "")) {
+                    metrics.text = address.slice(0, i + 1)
+                    ends.push(metrics.advanceWidth)
+                }
+            }
+            const watcher = createTemporaryObject(lineWatcher, host, { target: link })
+            link.width = 235  // lays the text out again
+            tryVerify(() => watcher.widths.length > 0)
+            let consumed = 0
+            for (const width of watcher.widths) {
+                consumed += width
+                verify(ends.some(end => Math.abs(end - consumed) < 1.5), "a line ends inside a word at " + consumed)
+            }
+            verify(link.contentWidth <= link.width)
+
+            waitForItemPolished(link)
+            mouseClick(link)
+            compare(opened, address, "the tap opens the address, not the text shown")
         }
 
         function test_aChipOpensThePopupOfTheCitedSourceOfTheWholeThread() {

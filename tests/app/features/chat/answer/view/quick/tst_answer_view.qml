@@ -119,8 +119,58 @@ Item {
             verify(chip.width >= 24)
             // The rectangle is the chip's own: its middle is where the click landed.
             verify(Math.abs(chip.x + chip.width / 2 - (box.x + box.width / 2)) < 1)
-            verify(chip.y >= 0 && chip.y + chip.height <= view.height)
+            // The chip may reach a little past its line; its middle stays inside the text.
+            verify(chip.y + chip.height / 2 >= 0 && chip.y + chip.height / 2 <= view.height)
             compare(view.textItem.selectedText, "")
+        }
+
+        // A chip is taller than a line of text: the line keeps the height of the others, and the
+        // chip stays with the word before it whatever the width.
+        function test_aChipNeitherGrowsItsLineNorStartsOne() {
+            bench.putWebsiteSources([1])
+            const words = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho sigma tau upsilon"
+            const plain = makeView(words + " " + words + " " + words)
+            const cited = makeView(words + " " + words + " [1] " + words, "m-chip")
+            tryVerify(() => cited.renderer.chipPosition(1) >= 0, 3000)
+            waitForItemPolished(cited.textItem)
+            verify(plain.textItem.lineCount > 3)
+            fuzzyCompare(cited.textItem.contentHeight / cited.textItem.lineCount,
+                         plain.textItem.contentHeight / plain.textItem.lineCount, 0.5)
+            const chip = cited.renderer.objectRect(cited.renderer.chipPosition(1))
+            compare(chip.height, 24)
+
+            for (let width = 200; width <= 420; width += 3) {
+                cited.width = width
+                waitForItemPolished(cited.textItem)
+                const box = cited.renderer.objectRect(cited.renderer.chipPosition(1))
+                verify(box.x > 10, "the chip starts a line at the width " + width)
+            }
+        }
+
+        // Qt Quick draws a picture that is alone on its line at the line's start, whatever the
+        // paragraph's alignment; a display formula must still be drawn in the middle.
+        function test_aDisplayFormulaIsDrawnCentred() {
+            const view = makeView("Before\n\n$$x^2 + y^2 = z^2$$\n\nAfter")
+            const text = () => view.textItem.getText(0, view.textItem.length)
+            tryVerify(() => text().indexOf("\ufffc") >= 0, 10000, "the formula's picture arrives")
+            waitForItemPolished(view.textItem)
+            wait(50)
+            const box = view.renderer.objectRect(text().indexOf("\ufffc"))
+            verify(box.width > 20)
+            const picture = grabImage(view.textItem)
+            const background = picture.pixel(1, 1)
+            let left = -1
+            let right = -1
+            for (let y = Math.ceil(box.y) + 2; y < box.y + box.height - 2; y += 2) {
+                for (let x = 0; x < view.textItem.width; ++x) {
+                    if (!Qt.colorEqual(picture.pixel(x, y), background)) {
+                        left = left < 0 ? x : Math.min(left, x)
+                        right = Math.max(right, x)
+                    }
+                }
+            }
+            verify(left >= 0, "the formula is drawn")
+            fuzzyCompare((left + right) / 2, view.textItem.width / 2, 6)
         }
 
         function test_imageLoadsAndShowsItsButtonsOnHover() {

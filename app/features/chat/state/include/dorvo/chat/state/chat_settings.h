@@ -48,7 +48,8 @@ private:
 /// The settings of one conversation. A thread starts with the settings stored on it (the default
 /// ones while it loads or when it cannot be had); a new chat with the last used ones (with the
 /// page's focus room, or without any outside a room), and it lives for the whole run. A change
-/// the user makes on a thread is handed on to the new chat of the same room.
+/// the user makes on a thread is handed on to the new chat of the same room. A choice the user
+/// made outlives every later recomputation (until another user signs in).
 class ChatSettingsNotifier
     : public DORVO_QML_BASE(dorvo::state::NotifierBase, state::Notifier<std::optional<api::ChatSettingsDto>>) {
     Q_OBJECT
@@ -97,6 +98,11 @@ private:
 
     ChatKey m_key;
     state::KeepAliveLink m_keepAlive;
+    /// The settings as the user last set them here; a rebuild starts from them, not from the
+    /// server's copy, so a late answer cannot undo them.
+    std::optional<api::ChatSettingsDto> m_chosen;
+    /// The user the new chat's settings were last built for.
+    std::optional<QString> m_builtForUser;
 };
 
 /// The settings of each conversation.

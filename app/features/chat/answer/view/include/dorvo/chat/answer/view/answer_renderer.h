@@ -154,7 +154,11 @@ private:
     std::vector<AnswerOverlay> overlaysOfBlock(int topBlock) const;
     void requestLateResults();
 
-    QString chipResource(int number, bool withIcon, bool hovered);
+    QString chipResource(int number, bool withIcon, bool hovered, bool lifted);
+    void setChipPicture(QTextImageFormat &format, bool lifted);
+    qreal chipLift() const;
+    void letLinesGrow(QTextCursor &cursor);
+    void writeFormula(QTextCursor &cursor, const markdown::Formula &formula, const QTextCharFormat &base);
     QTextImageFormat formulaFormat(const QString &key, const QTextCharFormat &base) const;
     QImage formulaPicture(const QImage &image, qreal ascent) const;
     void writeCode(QTextCursor &cursor, const markdown::CodeBlock &code);
