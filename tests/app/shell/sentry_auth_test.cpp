@@ -19,8 +19,8 @@ api::UserDetailsDto user(const std::string &id, const std::string &first, const 
 }
 
 // The session's user is set through its details (a sign-in's result); none signs out.
-struct SessionFixture : test_session::SessionFixture {
-    explicit SessionFixture(bool running = true) : test_session::SessionFixture({}, running) { started(); }
+struct SentrySessionFixture : test_session::SessionFixture {
+    explicit SentrySessionFixture(bool running = true) : test_session::SessionFixture({}, running) { started(); }
     bool sentryAuth() { return test::runTask(container.future(sentryAuthProvider)); }
     void signIn(std::optional<api::UserDetailsDto> details)
     {
@@ -33,7 +33,7 @@ struct SessionFixture : test_session::SessionFixture {
 
 TEST(SentryAuthTest, FollowsTheSignedInUser)
 {
-    SessionFixture f;
+    SentrySessionFixture f;
     auto hold = f.container.hold(sentryAuthProvider);
     EXPECT_FALSE(f.sentryAuth());
     EXPECT_TRUE(f.reporter->users.empty());
@@ -62,7 +62,7 @@ TEST(SentryAuthTest, FollowsTheSignedInUser)
 
 TEST(SentryAuthTest, NoUserIsSentWhileCrashReportingDoesNotRun)
 {
-    SessionFixture f(false);
+    SentrySessionFixture f(false);
     f.signIn(user("u1", "Ada", "Lovelace"));
     EXPECT_TRUE(f.sentryAuth());
     EXPECT_TRUE(f.reporter->empty());

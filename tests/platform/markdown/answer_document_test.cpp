@@ -56,7 +56,7 @@ const QString kSample = QStringLiteral(
     "\n"
     "[shortcut]: https://example.test/s 'Single quotes'\n");
 
-ParseOptions bracketTags()
+ParseOptions documentBracketTags()
 {
     ParseOptions options;
     options.findTags = [](QStringView run) {
@@ -78,7 +78,7 @@ ParseOptions bracketTags()
 QString renderFromScratch(const QString &markdown)
 {
     QTextDocument document;
-    AnswerDocument answer(&document, defaultAnswerBuilders({}), {}, bracketTags());
+    AnswerDocument answer(&document, defaultAnswerBuilders({}), {}, documentBracketTags());
     answer.render(markdown);
     return dumpDocument(document);
 }
@@ -91,7 +91,7 @@ TEST(AnswerDocument, RenderingChunkByChunkEqualsRenderingFromScratch)
 {
     for (const int step : {1, 7}) {
         QTextDocument document;
-        AnswerDocument answer(&document, defaultAnswerBuilders({}), {}, bracketTags());
+        AnswerDocument answer(&document, defaultAnswerBuilders({}), {}, documentBracketTags());
         for (qsizetype n = 0; n <= kSample.size(); n += step) {
             const QString prefix = kSample.left(n);
             answer.render(prefix);
@@ -105,7 +105,7 @@ TEST(AnswerDocument, RenderingChunkByChunkEqualsRenderingFromScratch)
 TEST(AnswerDocument, ShrinkingAndChangedTextsAlsoMatchAFreshRender)
 {
     QTextDocument document;
-    AnswerDocument answer(&document, defaultAnswerBuilders({}), {}, bracketTags());
+    AnswerDocument answer(&document, defaultAnswerBuilders({}), {}, documentBracketTags());
     answer.render(kSample);
     // Normalising a longer text can change lines before the end (an empty line between two
     // lines of links disappears once the second line gets more words).
@@ -121,7 +121,7 @@ TEST(AnswerDocument, ShrinkingAndChangedTextsAlsoMatchAFreshRender)
 TEST(AnswerDocument, OnlyTheOpenLastBlockIsWrittenAgainWhileStreaming)
 {
     QTextDocument document;
-    AnswerDocument answer(&document, defaultAnswerBuilders({}), {}, bracketTags());
+    AnswerDocument answer(&document, defaultAnswerBuilders({}), {}, documentBracketTags());
     answer.render(QStringLiteral("# Title\n\nFirst paragraph.\n\n| a |\n|---|\n| 1 |\n\nThe last one grows"));
     EXPECT_EQ(answer.lastWrittenBlocks(), 4);
     const QTextBlock title = document.firstBlock();
@@ -170,7 +170,7 @@ TEST(AnswerDocument, BuildersReceiveEveryElementWithItsSource)
         calls << QStringLiteral("formula ") + formula.tex + (formula.display ? QStringLiteral(" display") : QString());
     };
     QTextDocument document;
-    AnswerDocument answer(&document, builders, {}, bracketTags());
+    AnswerDocument answer(&document, builders, {}, documentBracketTags());
     answer.render(QStringLiteral("See [docs](https://example.test) [12] and $a+b$.\n\n![chart](https://example.test/c.png)\n\n"
                                  "```js\nlet a;\n```\n\n$$E=mc^2$$\n\nend"));
     EXPECT_EQ(calls, (QStringList{QStringLiteral("link https://example.test"), QStringLiteral("tag 12"),

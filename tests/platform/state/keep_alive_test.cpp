@@ -12,10 +12,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-int g_builds = 0;
-QStringList g_log;
+int g_keepAliveBuilds = 0;
+QStringList g_keepAliveLog;
 
-void nextTurn()
+void nextKeepAliveTurn()
 {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -24,16 +24,16 @@ void nextTurn()
 // Each build is kept for 300 ms from its start.
 const ProviderFamily<int, QString> keptItemFamily("keptItemFamily", [](Ref ref, const QString &key) {
     keepProviderAlive(ref, 300ms);
-    ref.onDispose([key] { g_log << QStringLiteral("disposed ") + key; });
-    return ++g_builds;
+    ref.onDispose([key] { g_keepAliveLog << QStringLiteral("disposed ") + key; });
+    return ++g_keepAliveBuilds;
 });
 
 class KeepAliveTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_builds = 0;
-        g_log.clear();
+        g_keepAliveBuilds = 0;
+        g_keepAliveLog.clear();
     }
 };
 
@@ -63,7 +63,7 @@ TEST_F(KeepAliveTest, AHolderOutlastsTheKeepAlive)
     ASSERT_TRUE(dorvo::test::waitUntil([&] { return clock.elapsed() >= 350; }));
     EXPECT_TRUE(container.exists(keptItemFamily("y")));
     hold.cancel();
-    nextTurn();
+    nextKeepAliveTurn();
     EXPECT_FALSE(container.exists(keptItemFamily("y"))) << "the keep-alive has run out: disposed at once";
 }
 
@@ -82,7 +82,7 @@ TEST_F(KeepAliveTest, EachBuildIsKeptForTheFullDurationFromItsStart)
     EXPECT_EQ(container.read(keptItemFamily("w")), 2);
     ASSERT_TRUE(dorvo::test::waitUntil([&] { return !container.exists(keptItemFamily("w")); }, 2s));
     EXPECT_GE(sinceRebuild.elapsed(), 295);
-    EXPECT_EQ(g_log, (QStringList{QStringLiteral("disposed w"), QStringLiteral("disposed w")}));
+    EXPECT_EQ(g_keepAliveLog, (QStringList{QStringLiteral("disposed w"), QStringLiteral("disposed w")}));
 }
 
 TEST_F(KeepAliveTest, DestroyingTheContainerEndsAKeptProviderOnce)
@@ -91,12 +91,12 @@ TEST_F(KeepAliveTest, DestroyingTheContainerEndsAKeptProviderOnce)
         Container container;
         container.read(keptItemFamily("z"));
     }
-    EXPECT_EQ(g_log, QStringList{QStringLiteral("disposed z")});
+    EXPECT_EQ(g_keepAliveLog, QStringList{QStringLiteral("disposed z")});
     // Its timer must not fire into the dead element (a crash under the sanitizers).
     QElapsedTimer clock;
     clock.start();
     dorvo::test::waitUntil([&] { return clock.elapsed() >= 350; });
-    EXPECT_EQ(g_log, QStringList{QStringLiteral("disposed z")});
+    EXPECT_EQ(g_keepAliveLog, QStringList{QStringLiteral("disposed z")});
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ const Provider<QString> endpointProvider("endpointProvider",
                                          [](Ref ref) { return ref.watch(baseUrlProvider) + QStringLiteral("/chat"); });
 const ProviderFamily<QString, int> titleFamily("titleFamily", [](Ref, const int &id) { return QString::number(id); });
 const FutureProvider<int> seatsProvider("seatsProvider", [](Ref) -> QCoro::Task<int> { co_return 1; });
-const NotifierProvider<CounterNotifier> counterProvider("counterProvider");
+const NotifierProvider<CounterNotifier> overriddenCounterProvider("counterProvider");
 const NotifierProviderFamily<CounterNotifier, QString> counterFamily("counterFamily");
 
 /// A fake notifier that starts at 99 instead of 0.
@@ -47,10 +47,10 @@ TEST(OverrideTest, FamilyOverridesCoverAllMembersOrOne)
 TEST(OverrideTest, AsyncAndNotifierOverrides)
 {
     Container container({seatsProvider.overrideWithValue(7),
-                         counterProvider.overrideWith([](Ref) { return std::make_unique<StartsHigh>(); }),
+                         overriddenCounterProvider.overrideWith([](Ref) { return std::make_unique<StartsHigh>(); }),
                          counterFamily.overrideWith([](Ref, const QString &) { return std::make_unique<StartsHigh>(); })});
     EXPECT_EQ(dorvo::test::runTask(container.future(seatsProvider)), 7);
-    EXPECT_EQ(container.read(counterProvider)->count(), 99);
+    EXPECT_EQ(container.read(overriddenCounterProvider)->count(), 99);
     EXPECT_EQ(container.read(counterFamily(QStringLiteral("a")))->count(), 99);
 
     Container plain;

@@ -30,8 +30,8 @@ using test_session::kUserAgent;
 
 // The session over the first stand-in backend, signed in as "u1" with the access token "access-1"
 // from the token store, and crash reporting as the test says.
-struct Fixture : test_session::SessionFixture {
-    explicit Fixture(bool crashReporting = false) : SessionFixture({}, crashReporting)
+struct ApiClientsFixture : test_session::SessionFixture {
+    explicit ApiClientsFixture(bool crashReporting = false) : SessionFixture({}, crashReporting)
     {
         prepare = [this](fakes::FakeUserManager &fake) { fake.storedUser = issuedUser(QStringLiteral("1")); };
         test::runTask(store->write(fakes::kStoredUserKey, QStringLiteral("stored")));
@@ -59,7 +59,7 @@ struct Fixture : test_session::SessionFixture {
 
 TEST(ApiClientProviderTest, SendsTheUserAgentAndTheSessionTokenToTheSettingsBaseUrl)
 {
-    Fixture f;
+    ApiClientsFixture f;
     auto hold = f.container.hold(apiClientProvider);
     const auto client = f.client();
     ASSERT_TRUE(client);
@@ -71,7 +71,7 @@ TEST(ApiClientProviderTest, SendsTheUserAgentAndTheSessionTokenToTheSettingsBase
 
 TEST(ApiClientProviderTest, ANewBaseUrlOrUserRebuildsTheClientButATokenRefreshDoesNot)
 {
-    Fixture f;
+    ApiClientsFixture f;
     auto hold = f.container.hold(apiClientProvider);
     const auto original = f.client();
     ASSERT_TRUE(original);
@@ -105,7 +105,7 @@ TEST(ApiClientProviderTest, ANewBaseUrlOrUserRebuildsTheClientButATokenRefreshDo
 
 TEST(ApiClientProviderTest, ATokenClientSendsItsOwnTokenWithoutTheSession)
 {
-    Fixture f;
+    ApiClientsFixture f;
     test::runTask(f.auth()->logout());
     std::shared_ptr<api::ApiClient> client;
     ASSERT_TRUE(test::waitUntil([&] {
@@ -125,7 +125,7 @@ TEST(ApiClientProviderTest, ATokenClientSendsItsOwnTokenWithoutTheSession)
 TEST(ApiClientProviderTest, FailedRequestsReachCrashReportingOnlyWhileItRuns)
 {
     for (const bool running : {true, false}) {
-        Fixture f(running);
+        ApiClientsFixture f(running);
         CannedResponse failure;
         failure.status = 503;
         failure.body = R"({"messageKey":"operation_failed"})";

@@ -72,8 +72,8 @@ private:
     std::function<void(std::exception_ptr)> m_onError;
 };
 
-struct Fixture {
-    Fixture() : platform(std::make_shared<FakePlatformInfo>()), container({platformInfoProvider.overrideWithValue(platform)}) {}
+struct AppStateFixture {
+    AppStateFixture() : platform(std::make_shared<FakePlatformInfo>()), container({platformInfoProvider.overrideWithValue(platform)}) {}
     std::shared_ptr<FakePlatformInfo> platform;
     state::Container container;
 };
@@ -86,7 +86,7 @@ TEST(ConnectivityTest, AnyNoneMeansOffline)
     };
     for (const Case &c : {Case{{K::Wifi, K::None}, false}, Case{{K::None}, false}, Case{{K::Ethernet, K::Vpn}, true},
                           Case{{K::Other}, true}, Case{{K::Mobile}, true}}) {
-        Fixture f;
+        AppStateFixture f;
         f.platform->initialKinds = c.kinds;
         auto hold = f.container.hold(hasConnectivityProvider);
         ASSERT_TRUE(test::waitUntil([&] { return f.container.read(connectivityProvider).hasValue(); }));
@@ -96,7 +96,7 @@ TEST(ConnectivityTest, AnyNoneMeansOffline)
 
 TEST(ConnectivityTest, StreamsTheImmediateCheckThenEachChange)
 {
-    Fixture f;
+    AppStateFixture f;
     std::vector<bool> seen;
     auto sub = f.container.listen(connectivityProvider, [&](const state::AsyncValue<ConnectionKinds> &value) {
         if (value.hasValue() && !value.isLoading())
@@ -118,7 +118,7 @@ TEST(ConnectivityTest, StreamsTheImmediateCheckThenEachChange)
 
 TEST(ConnectivityTest, AChangeBeforeTheCheckAnswersWins)
 {
-    Fixture f;
+    AppStateFixture f;
     f.platform->initialKinds = {K::None};
     auto hold = f.container.hold(connectivityProvider);
     // The subscription is made before the check; a change that comes first is newer news.
@@ -132,7 +132,7 @@ TEST(ConnectivityTest, AChangeBeforeTheCheckAnswersWins)
 
 TEST(ConnectivityTest, TheMonitorIsReleasedWithItsLastReader)
 {
-    Fixture f;
+    AppStateFixture f;
     {
         auto hold = f.container.hold(connectivityProvider);
         EXPECT_EQ(f.platform->watchers, 1);
@@ -150,7 +150,7 @@ TEST(UserAgentTest, TextFollowsTheDeviceKind)
          {Case{{QStringLiteral("linux"), std::nullopt}, QStringLiteral("dorvo AI/1.4.0+57 (Unknown Device)")},
           Case{{QStringLiteral("macos"), api::MacDeviceInfo{QStringLiteral("MacBookPro18,3"), QStringLiteral("arm64")}},
                QStringLiteral("dorvo AI/1.4.0+57 (macOS MacBookPro18,3; arm64)")}}) {
-        Fixture f;
+        AppStateFixture f;
         f.platform->device = c.device;
         EXPECT_EQ(test::runTask(f.container.future(userAgentProvider)), c.expected);
     }
@@ -158,14 +158,14 @@ TEST(UserAgentTest, TextFollowsTheDeviceKind)
 
 TEST(UserAgentTest, PackageAndDeviceAreAskedOnceAndAFailureFailsTheUserAgent)
 {
-    Fixture f;
+    AppStateFixture f;
     test::runTask(f.container.future(userAgentProvider));
     test::runTask(f.container.future(userAgentProvider));
     test::runTask(f.container.future(packageInfoProvider));
     EXPECT_EQ(f.platform->packageCalls, 1);
     EXPECT_EQ(f.platform->deviceCalls, 1);
 
-    Fixture failing;
+    AppStateFixture failing;
     failing.platform->packageFails = true;
     EXPECT_THROW(test::runTask(failing.container.future(userAgentProvider)), std::runtime_error);
 }

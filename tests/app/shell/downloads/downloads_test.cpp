@@ -27,13 +27,13 @@ namespace {
 using fakes::FakeTransferManagerClient;
 
 // Log lines of the application logger while the fixture lives.
-class LogCapture {
+class DownloadsLogCapture {
 public:
-    LogCapture()
+    DownloadsLogCapture()
         : m_id(appLogger().addListener([this](const LogRecord &record) { lines.push_back(record.message); }))
     {
     }
-    ~LogCapture() { appLogger().removeListener(m_id); }
+    ~DownloadsLogCapture() { appLogger().removeListener(m_id); }
     bool contains(const QString &line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
     std::vector<QString> lines;
 
@@ -75,7 +75,7 @@ struct FakeFixture {
 
     std::shared_ptr<FakeTransferManagerClient> client;
     state::Container container;
-    LogCapture log;
+    DownloadsLogCapture log;
 };
 
 TEST(DownloadsNotifierTest, ACompletedDownloadYieldsItsPathAndLeavesTheState)
@@ -347,7 +347,7 @@ TEST(DownloadsOverThePluginTest, ADownloadRunningAtQuitIsRestoredAndCompletes)
     }  // the client quits mid-download
 
     slow = false;
-    LogCapture log;
+    DownloadsLogCapture log;
     engine::BinaryMessenger app;
     engine::BinaryMessenger native;
     engine::BinaryMessenger::link(app, native);

@@ -23,10 +23,10 @@ void settle()
         QCoreApplication::sendPostedEvents();
 }
 
-class LogCapture {
+class NavigationLogCapture {
 public:
-    LogCapture() : m_id(appLogger().addListener([this](const LogRecord &record) { messages.append(record.message); })) {}
-    ~LogCapture() { appLogger().removeListener(m_id); }
+    NavigationLogCapture() : m_id(appLogger().addListener([this](const LogRecord &record) { messages.append(record.message); })) {}
+    ~NavigationLogCapture() { appLogger().removeListener(m_id); }
     QStringList messages;
 
 private:
@@ -85,7 +85,7 @@ protected:
 
 TEST_F(ScrollControllerTest, RegistryKeepsAControllerPerLocationWhileHeld)
 {
-    LogCapture log;
+    NavigationLogCapture log;
     state::Container container;
     auto page = flickable();
     std::shared_ptr<ScrollController> first;

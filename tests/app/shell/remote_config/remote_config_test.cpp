@@ -21,8 +21,8 @@ struct LoggedLine {
 
 // A configuration over a fake analytics client whose flags the test sets, and the records the
 // application logger receives meanwhile.
-struct Fixture {
-    Fixture() : analytics(std::make_shared<FakeAnalyticsClient>()), container({analyticsClientProvider.overrideWithValue(analytics)})
+struct RemoteConfigFixture {
+    RemoteConfigFixture() : analytics(std::make_shared<FakeAnalyticsClient>()), container({analyticsClientProvider.overrideWithValue(analytics)})
     {
         test::runTask(analytics->setup(analyticsConfigFrom(QStringLiteral("key"), QStringLiteral("http://127.0.0.1:9"))));
         listener = appLogger().addListener([this](const LogRecord &record) {
@@ -32,7 +32,7 @@ struct Fixture {
         notifier = container.read(configProvider);
         QObject::connect(notifier, &state::NotifierBase::stateChanged, [this] { ++notifications; });
     }
-    ~Fixture() { appLogger().removeListener(listener); }
+    ~RemoteConfigFixture() { appLogger().removeListener(listener); }
 
     void setPayload(const char *key, json payload)
     {
@@ -85,7 +85,7 @@ TEST(RemoteConfigTest, PayloadsAreAppliedPerGroupWithTheirFallbacks)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        RemoteConfigFixture f;
         if (c.url)
             f.setPayload("url-config", *c.url);
         if (c.mail)
@@ -107,7 +107,7 @@ TEST(RemoteConfigTest, PayloadsAreAppliedPerGroupWithTheirFallbacks)
 
 TEST(RemoteConfigTest, OnlyAChangedGroupIsReplacedAndAnEqualReloadNotifiesNobody)
 {
-    Fixture f;
+    RemoteConfigFixture f;
     f.setPayload("url-config", json{{"help", "https://help.example.invalid"}});
     f.setPayload("mail-config", json::object());
     const auto mailBefore = f.config().mailConfig;
@@ -127,7 +127,7 @@ TEST(RemoteConfigTest, FailuresAreLoggedAndKeepTheLastGoodValues)
 {
     {
         // A failed URL lookup stops before the mail group is asked.
-        Fixture f;
+        RemoteConfigFixture f;
         f.analytics->failLookup = true;
         test::runTask(f.notifier->loadRemoteConfig());
         EXPECT_EQ(f.analytics->asked, QStringList{QStringLiteral("url-config")});
@@ -136,7 +136,7 @@ TEST(RemoteConfigTest, FailuresAreLoggedAndKeepTheLastGoodValues)
         EXPECT_EQ(f.notifications, 0);
     }
     {
-        Fixture f;
+        RemoteConfigFixture f;
         f.setPayload("url-config", json{{"help", "https://help.example.invalid"}});
         test::runTask(f.notifier->loadRemoteConfig());
         f.logged.clear();

@@ -23,14 +23,14 @@ const api::MessageContext kEnglish = api::MessageContext::English();
 const api::MessageContext kGerman = api::MessageContext::German();
 
 /// Keeps every log record written while it lives.
-class LogCapture {
+class SessionLogCapture {
 public:
-    LogCapture()
+    SessionLogCapture()
         : m_records(std::make_shared<std::vector<LogRecord>>()),
           m_id(appLogger().addListener([records = m_records](const LogRecord &record) { records->push_back(record); }))
     {
     }
-    ~LogCapture() { appLogger().removeListener(m_id); }
+    ~SessionLogCapture() { appLogger().removeListener(m_id); }
     bool has(LogLevel level, const QString &message) const
     {
         for (const LogRecord &record : *m_records)
@@ -146,7 +146,7 @@ TEST(SessionTest, RestoresTheStoredUserAtStartWithItsDetailsAndSpace)
     SessionFixture f;
     f.prepare = [&](fakes::FakeUserManager &fake) { fake.storedUser = f.issuedUser(); };
     test::runTask(f.store->write(fakes::kStoredUserKey, QStringLiteral("stored")));
-    LogCapture logs;
+    SessionLogCapture logs;
     AuthNotifier *auth = f.auth();
     EXPECT_TRUE(auth->state().isEmpty());  // the build itself is signed out; the restore comes later
     EXPECT_FALSE(auth->isInitialized());
@@ -172,7 +172,7 @@ TEST(SessionTest, AnExpiredStoredTokenIsRefreshedAtStart)
         fake.refreshUser = f.issuedUser(QStringLiteral("new"));
     };
     test::runTask(f.store->write(fakes::kStoredUserKey, QStringLiteral("stored")));
-    LogCapture logs;
+    SessionLogCapture logs;
     AuthNotifier *auth = f.started();
     EXPECT_TRUE(logs.has(LogLevel::Info,
                          QStringLiteral("User loaded from storage, but token is expired. Attempting refresh on startup.")));
@@ -186,7 +186,7 @@ TEST(SessionTest, AFailedInitialisationStaysSignedOutAndStillCompletes)
     f.prepare = [](fakes::FakeUserManager &fake) {
         fake.initializeError = std::make_exception_ptr(std::runtime_error("discovery failed"));
     };
-    LogCapture logs;
+    SessionLogCapture logs;
     AuthNotifier *auth = f.started();
     EXPECT_TRUE(auth->isInitialized());
     EXPECT_TRUE(auth->state().isEmpty());
@@ -232,7 +232,7 @@ TEST(EnsureValidTokenTest, ConcurrentCallersShareOneRefresh)
             f.manager().refreshUser = f.issuedUser(QStringLiteral("2"));
         else
             f.manager().refreshError = std::make_exception_ptr(std::runtime_error("invalid_grant"));
-        LogCapture logs;
+        SessionLogCapture logs;
         auto results = std::make_shared<std::vector<bool>>();
         std::vector<QCoro::Task<void>> callers;
         for (int i = 0; i < 3; ++i)
@@ -274,7 +274,7 @@ TEST(EnsureValidTokenTest, WithoutARefreshTokenOrUserTheSessionEnds)
                                QStringLiteral("Token refresh returned null user. Forcing logout."), 1}}) {
         SignedIn f(60, c.withRefreshToken);
         f.now = f.now.addSecs(120);
-        LogCapture logs;
+        SessionLogCapture logs;
         EXPECT_FALSE(test::runTask(f.auth->ensureValidToken())) << c.name;
         EXPECT_TRUE(logs.has(LogLevel::Warning, c.warning)) << c.name;
         EXPECT_TRUE(f.auth->state().isEmpty()) << c.name;
@@ -329,7 +329,7 @@ TEST(BuildAuthModelTest, FailuresCarryTheirMessages)
 
         // A sign-in with such tokens ends in the same message and leaves the state alone.
         f.manager().signInUser = user;
-        LogCapture logs;
+        SessionLogCapture logs;
         const api::UiResponseModel result = test::runTask(auth->login());
         EXPECT_EQ(result.type(), api::UiResponseType::error) << c.name;
         EXPECT_EQ(result.localizedMessage(kEnglish), c.english) << c.name;
@@ -360,7 +360,7 @@ TEST(BuildAuthModelTest, AMissingPersonalSpaceSignsInAndStoresACriticalError)
         f.backend.setResponse("GET", "/spaces/private", c.response);
         AuthNotifier *auth = f.started();
         f.manager().signInUser = f.issuedUser();
-        LogCapture logs;
+        SessionLogCapture logs;
         EXPECT_EQ(test::runTask(auth->login()).type(), api::UiResponseType::success) << c.name;
         EXPECT_TRUE(auth->isLoggedIn()) << c.name;
         EXPECT_TRUE(logs.has(LogLevel::Error, c.log)) << c.name;
@@ -396,7 +396,7 @@ TEST(LoginTest, OnlyLocalRedirectPathsArePassedOn)
     SessionFixture f;
     AuthNotifier *auth = f.started();
     f.manager().signInUser = f.issuedUser();
-    LogCapture logs;
+    SessionLogCapture logs;
     test::runTask(auth->login(QStringLiteral("ada@example.invalid"), QStringLiteral("//evil.example/chat")));
     EXPECT_TRUE(logs.has(LogLevel::Warning, QStringLiteral("Blocked potentially unsafe redirectUrl: //evil.example/chat")));
     EXPECT_EQ(f.manager().returnLocation, std::nullopt);
@@ -424,7 +424,7 @@ TEST(LoginTest, ACancelledSignInRestoresTheExactStateBefore)
         f.manager().signInUser.reset();
         if (c.throwsCancel)
             f.manager().signInError = std::make_exception_ptr(oidc::CancelledError());
-        LogCapture logs;
+        SessionLogCapture logs;
         auto running = f.auth->login();
         ASSERT_TRUE(test::waitUntil([&] { return f.manager().signInGate.waiting() == 1; }));
         // A refresh meanwhile changes the state; the cancel goes back to the state before the sign-in.
@@ -445,7 +445,7 @@ TEST(LoginTest, ResultsOfASuccessfulAndAnUnexpectedlyFailedSignIn)
     SessionFixture f;
     AuthNotifier *auth = f.started();
     f.manager().signInError = std::make_exception_ptr(std::runtime_error("token endpoint unreachable"));
-    LogCapture logs;
+    SessionLogCapture logs;
     api::UiResponseModel result = test::runTask(auth->login());
     EXPECT_EQ(result.type(), api::UiResponseType::error);
     EXPECT_EQ(result.localizedMessage(kEnglish), QStringLiteral("An unknown error occurred during login"));
@@ -490,7 +490,7 @@ TEST(LogoutTest, EmptiesTheStateAndForgetsTheTokensBeforeTheBrowserOpens)
         f.manager().onForget = [&] { stateAtForget = f.auth->state(); };
         f.manager().endSessionError = c.endSessionError;
         ASSERT_FALSE(f.store->values().isEmpty());
-        LogCapture logs;
+        SessionLogCapture logs;
         const api::UiResponseModel result = test::runTask(f.auth->logout());
         EXPECT_EQ(result.type(), c.type) << c.name;
         EXPECT_EQ(result.localizedMessage(kEnglish), c.english) << c.name;
@@ -552,7 +552,7 @@ TEST(RefreshUserDetailsTest, UsesTheValidTokenAndNeverRefreshes)
 
     f.now = f.now.addSecs(61);
     f.backend.clear();
-    LogCapture logs;
+    SessionLogCapture logs;
     try {
         test::runTask(f.auth->refreshUserDetails());
         ADD_FAILURE() << "no exception";
@@ -610,7 +610,7 @@ TEST(UserManagerProviderTest, OnlyANewIssuerOrClientIdReplacesIt)
 
     for (const char *key : {"authIssuer", "authClientId"}) {
         const std::size_t before = f.managers.size();
-        LogCapture logs;
+        SessionLogCapture logs;
         settings->setString(QLatin1String(key), QStringLiteral("changed-") + QLatin1String(key));
         ASSERT_TRUE(test::waitUntil([&] { return f.managers.size() == before + 1; })) << key;
         ASSERT_TRUE(test::waitUntil([&] { return f.managers.back()->calls.contains(QStringLiteral("initialize")); }));

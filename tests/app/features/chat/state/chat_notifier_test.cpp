@@ -362,7 +362,10 @@ TEST_F(ChatNotifierTest, ManyChunksInOneFrameAreOneChange)
     const QString key = chat->currentMessageId();
     ChatMessageNotifier *message = f.container.read(chatMessageProvider(key));
     int changes = 0;
-    QObject::connect(message, &ChatMessageNotifier::stateChanged, message, [&changes] { ++changes; });
+    // The message outlives this body (disposal clears it, which is a change): the counting must
+    // end with the counter.
+    QObject counting;
+    QObject::connect(message, &ChatMessageNotifier::stateChanged, &counting, [&changes] { ++changes; });
     for (int i = 0; i < 500; ++i)
         f.lastStream()->event(contentEvent("TEXT_CHUNK", "x"));
     EXPECT_EQ(changes, 0);

@@ -211,7 +211,8 @@ TEST_F(ThreadHistoryTest, AThreadsHistoryIsLoadedAndKeyedAnew)
     EXPECT_EQ(row->content(), QStringLiteral("hi"));
     EXPECT_EQ(row->role(), QStringLiteral("USER"));
     int rowChanges = 0;
-    QObject::connect(row, &HistoryMessageNotifier::stateChanged, row, [&rowChanges] { ++rowChanges; });
+    QObject counting;  // the row outlives this body; the counting ends with the counter
+    QObject::connect(row, &HistoryMessageNotifier::stateChanged, &counting, [&rowChanges] { ++rowChanges; });
     test::runTask(history->put(QStringLiteral("other"), fromJson<api::ChatMessageDto>(message)));
     ChatFixture::settle();
     EXPECT_EQ(rowChanges, 0);  // another entry changed, not this one
