@@ -32,8 +32,11 @@ function(dorvo_add_gtest name)
   dorvo_warnings(${name})
   target_link_libraries(${name} PRIVATE dorvo_test_support GTest::gtest ${ARG_LIBS})
   dorvo_precompile(${name})
+  # NO_PRETTY_VALUES: a parameter that GoogleTest prints as raw bytes would put pointers, so a
+  # different name on every run, into the test's name.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
     WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY}
     PROPERTIES ENVIRONMENT "${DORVO_TEST_ENV}" TIMEOUT 120)
 endfunction()
