@@ -88,6 +88,17 @@ QColor withAlpha(QColor color, qreal alpha)
     return color;
 }
 
+// The fragments of the element `key` in the blocks that [from, to) touches, in document order.
+std::vector<QTextFragment> fragmentsOf(const QTextDocument &document, const QString &key, int from, int to)
+{
+    std::vector<QTextFragment> fragments;
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to; block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().property(markdown::kAnswerKeyProperty).toString() == key)
+                fragments.push_back(it.fragment());
+    return fragments;
+}
+
 }  // namespace
 
 // A labelled equation's typeset result, and the pictures drawn of it for the last few widths (a
@@ -495,25 +506,22 @@ qreal AnswerRenderer::labelBoxWidth(const QString &key) const
 {
     if (!m_document || m_document->textWidth() <= 0)
         return 0;
-    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (fragment.charFormat().property(markdown::kAnswerKeyProperty).toString() != key)
-                continue;
-            m_document->documentLayout()->blockBoundingRect(block);  // lays the block out
-            const QTextLayout *layout = block.layout();
-            if (!layout || layout->lineCount() == 0)
-                return 0;
-            // The line's width is what the block has (margins, indents and list markers taken
-            // off); the no-break spaces on either side of the formula share it.
-            QTextCursor before(m_document);
-            before.setPosition(fragment.position());
-            const QFontMetricsF metrics(before.charFormat().font().resolve(m_document->defaultFont()));
-            const qreal box = layout->lineAt(0).width() - 2 * metrics.horizontalAdvance(QChar::Nbsp) - 1;
-            return box > 0 && box < 100000 ? box : 0;
-        }
-    }
-    return 0;
+    const std::vector<QTextFragment> fragments = fragmentsOf(*m_document, key, 0, m_document->characterCount());
+    if (fragments.empty())
+        return 0;
+    const QTextFragment &fragment = fragments.front();
+    const QTextBlock block = m_document->findBlock(fragment.position());
+    m_document->documentLayout()->blockBoundingRect(block);  // lays the block out
+    const QTextLayout *layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return 0;
+    // The line's width is what the block has (margins, indents and list markers taken off); the
+    // no-break spaces on either side of the formula share it.
+    QTextCursor before(m_document);
+    before.setPosition(fragment.position());
+    const QFontMetricsF metrics(before.charFormat().font().resolve(m_document->defaultFont()));
+    const qreal box = layout->lineAt(0).width() - 2 * metrics.horizontalAdvance(QChar::Nbsp) - 1;
+    return box > 0 && box < 100000 ? box : 0;
 }
 
 void AnswerRenderer::redrawLabelledFormulas()
@@ -536,15 +544,10 @@ void AnswerRenderer::redrawLabelledFormulas()
 void AnswerRenderer::resizeFormulaPictures(const QString &key, int from, int to)
 {
     std::vector<std::pair<int, QTextImageFormat>> places;
-    for (QTextBlock block = m_document->findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QTextCharFormat format = fragment.charFormat();
-            if (format.isImageFormat() && format.property(markdown::kAnswerKeyProperty).toString() == key)
-                for (int i = 0; i < fragment.length(); ++i)
-                    places.emplace_back(fragment.position() + i, format.toImageFormat());
-        }
-    }
+    for (const QTextFragment &fragment : fragmentsOf(*m_document, key, from, to))
+        if (fragment.charFormat().isImageFormat())
+            for (int i = 0; i < fragment.length(); ++i)
+                places.emplace_back(fragment.position() + i, fragment.charFormat().toImageFormat());
     const QImage picture = m_formulaImages.value(key);
     QTextCursor cursor(m_document);
     for (auto &[position, format] : places) {
@@ -677,14 +680,9 @@ void AnswerRenderer::replaceFormulaSources(const QString &key, int from, int to)
 {
     // Positions first, then the edits from the end, so earlier positions stay valid.
     std::vector<std::pair<int, int>> sources;
-    for (QTextBlock block = m_document->findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QTextCharFormat format = fragment.charFormat();
-            if (!format.isImageFormat() && format.property(markdown::kAnswerKeyProperty).toString() == key)
-                sources.emplace_back(fragment.position(), fragment.length());
-        }
-    }
+    for (const QTextFragment &fragment : fragmentsOf(*m_document, key, from, to))
+        if (!fragment.charFormat().isImageFormat())
+            sources.emplace_back(fragment.position(), fragment.length());
     QTextCursor cursor(m_document);
     const QString tex = [&] {
         for (const markdown::TopBlock &block : m_answer->blocks())
