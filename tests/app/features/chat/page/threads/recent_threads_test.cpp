@@ -116,8 +116,9 @@ TEST_F(RecentThreadsTest, AFailingFurtherPageIsAskedAgainAfterGrowingWaits)
     EXPECT_EQ(server.pageRequests(), (std::vector<std::string>{"", "p2", "p2", "p2", "p2"}));
     // Waits of 100, 200 and 400 ms lie between the four tries of the page.
     EXPECT_GE(took, 700);
+    // The rows are counted as shown on the check that follows the page, not with the page itself.
+    ASSERT_TRUE(test::waitUntil([&] { return list.animatedCount() == 4; }));
     EXPECT_EQ(list.retryDelay(), 0) << "a page that arrived ends the waiting";
-    EXPECT_EQ(list.animatedCount(), 4);
 }
 
 TEST_F(RecentThreadsTest, APageThatRepeatsItsTokenCountsAsAFailure)
