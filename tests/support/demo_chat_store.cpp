@@ -100,6 +100,11 @@ public:
             thread.settings = defaultSettings();
             thread.updated = when;
             thread.messages = given.messages;
+            // New answers number their sources after those the given messages cite already.
+            for (const Json &message : thread.messages) {
+                for (const Json &source : message.value("metadata", Json::object()).value("sources", Json::array()))
+                    thread.citations = std::max(thread.citations, source.value("citationIndex", 0));
+            }
         }
         m_options.threads.clear();
     }

@@ -139,14 +139,16 @@ int main(int argc, char **argv)
     dorvo::test::IdentityServer identity(options);
     dorvo::test::CoreApiBackend api;
     dorvo::test::seedDemoData(api, options.user);
-    // The port is known only now: pictures of a given thread can point at the stand-in's own.
+    // The port is known only now: pictures and favicons of a given thread can point at the
+    // stand-in's own. The address needs no escaping inside JSON strings.
+    const std::string placeholder = "{api_base_url}";
+    const std::string baseUrl = api.baseUrl().toStdString();
     for (auto &thread : workspace.threads) {
         for (auto &message : thread.messages) {
-            auto *content = message.contains("content") ? message["content"].get_ptr<std::string *>() : nullptr;
-            const std::string placeholder = "{api_base_url}";
-            for (std::size_t at = content ? content->find(placeholder) : std::string::npos; at != std::string::npos;
-                 at = content->find(placeholder, at))
-                content->replace(at, placeholder.size(), api.baseUrl().toStdString());
+            std::string text = message.dump();
+            for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at))
+                text.replace(at, placeholder.size(), baseUrl);
+            message = nlohmann::ordered_json::parse(text);
         }
     }
     dorvo::test::DemoWorkspace::install(api, options.user, workspace);

@@ -117,17 +117,29 @@ Item {
             }
 
             onHeightChanged: {
-                if (row.laidOut && !row.isStreaming)
+                if (row.laidOut)
                     messageModel.noteRowLaidOut(row.messageKey);
+                else if (settleTimer.running)
+                    settleTimer.restart();
             }
-            // The first layout settles once the row's text knows its width; changes after it are
-            // layouts again.
+            // The first layout of a finished row settles once its text knows its width; changes
+            // after it are layouts again. An answer's end (its actions, then its final text a
+            // frame later) is its first layout as a finished row: it settles once its height has
+            // been still for a moment.
             function settle() {
-                row.laidOut = true;
+                row.laidOut = !row.isStreaming;
+            }
+            onIsStreamingChanged: {
+                row.laidOut = false;
+                if (!row.isStreaming) {
+                    settleTimer.interval = 100;
+                    settleTimer.restart();
+                }
             }
             // A timer rather than Qt.callLater: it goes with the row, and a call queued for a row
             // that is gone crashes the 6.4 engine.
             Timer {
+                id: settleTimer
                 interval: 0
                 running: true
                 onTriggered: row.settle()

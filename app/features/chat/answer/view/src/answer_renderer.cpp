@@ -4,6 +4,7 @@
 #include "answer_services.h"
 
 #include <dorvo/chat/answer/text/answer_rendering.h>
+#include <dorvo/chat/answer/text/citation_tags.h>
 #include <dorvo/chat/answer/text/thread_sources.h>
 #include <dorvo/highlight/highlight_theme.h>
 #include <dorvo/highlight/highlighter.h>
@@ -261,8 +262,10 @@ void AnswerRenderer::attachSources()
         sources = notifier->state();
         m_sourcesConnection = connect(notifier, &ThreadSourcesNotifier::stateChanged, this, [this, notifier] {
             m_sources = notifier->state();
-            // Tags that found no source (or another one) are written again.
-            if (m_answer)
+            // Tags that found no source (or another one) are written again. A thread's sources
+            // grow with every answer streaming into it; an older answer whose tags all resolve
+            // as before keeps its document.
+            if (m_answer && citationsResolveOtherwise())
                 rebuild();
         });
     }
@@ -272,6 +275,12 @@ void AnswerRenderer::attachSources()
     m_sources = std::move(sources);
     if (m_answer)
         rebuild();
+}
+
+bool AnswerRenderer::citationsResolveOtherwise() const
+{
+    return std::any_of(m_citations.begin(), m_citations.end(),
+                       [this](const auto &cited) { return citedSource(m_sources, cited.first) != cited.second; });
 }
 
 void AnswerRenderer::rebuild()
@@ -296,6 +305,7 @@ void AnswerRenderer::rebuild()
         }
     }
     m_answer.reset();
+    m_citations.clear();
     m_chipResources.clear();
     m_formulaImages.clear();
     // The pictures are drawn again in the new style (the typesetter's cache has the formulas).
@@ -379,7 +389,7 @@ markdown::AnswerBuilders AnswerRenderer::makeBuilders()
         format.setUnderlineColor(link);
         return format;
     };
-    builders.citationTag = citationTagBuilder(
+    auto writeTag = citationTagBuilder(
         [this] { return m_sources; },
         [this](QTextCursor &cursor, const AnswerSource &source, std::int64_t number, const QTextCharFormat &base) {
             const int n = static_cast<int>(number);
@@ -400,6 +410,12 @@ markdown::AnswerBuilders AnswerRenderer::makeBuilders()
             cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
             pinLineHeight(cursor, base, m_document->defaultFont());
         });
+    builders.citationTag = [this, writeTag = std::move(writeTag)](QTextCursor &cursor, const QString &numberText,
+                                                                   const QTextCharFormat &base) {
+        const int number = citationNumber(numberText);
+        m_citations.insert_or_assign(number, citedSource(m_sources, number));
+        writeTag(cursor, numberText, base);
+    };
     builders.codeBlock = [this](QTextCursor &cursor, const markdown::CodeBlock &code) {
         writeCode(cursor, code);
         return true;

@@ -218,7 +218,15 @@ Item {
             waitForRendering(viewOf(list))
             compare(list.rows.rowLayouts, 0)
             compare(list.rows.maxBuildsPerKey, 1)
+            // The answer's end shows its actions: that is the answer's first layout as a finished
+            // row, not a finished row laid out again.
             bench.finish()
+            tryVerify(() => !list.rows.isStreaming)
+            waitForRendering(viewOf(list))
+            // Past the moment the ended answer settles as a finished row.
+            wait(300)
+            compare(list.rows.rowLayouts, 0)
+            verify(viewOf(list).itemAtIndex(0).laidOut, "the ended answer counts its later layouts")
         }
     }
 }

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -145,6 +146,7 @@ signals:
 private:
     markdown::AnswerBuilders makeBuilders();
     void rebuild();
+    bool citationsResolveOtherwise() const;
     void renderNow();
     void renderFromCacheOrWhole();
     void styleChange();
@@ -182,6 +184,9 @@ private:
     state::Subscription m_sourcesHold;
     QMetaObject::Connection m_sourcesConnection;
     std::vector<AnswerSource> m_sources;
+    // What each citation number in the document resolved to when it was written: a new source
+    // list of the thread rewrites the answer only when it resolves one of them otherwise.
+    std::map<int, std::optional<AnswerSource>> m_citations;
 
     QString m_content;
     QString m_threadId;
