@@ -40,6 +40,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: menuItem.text
                 color: "#e8e9eb"
+                font.family: Qt.application.font.family
                 font.pixelSize: 13
             }
             Text {
@@ -48,6 +49,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: menuItem.shortcutText
                 color: "#a9abb0"
+                font.family: Qt.application.font.family
                 font.pixelSize: 12
             }
         }
@@ -74,6 +76,7 @@ Rectangle {
             contentItem: Text {
                 text: barItem.text
                 color: strip.textColor
+                font.family: Qt.application.font.family
                 font.pixelSize: 13
                 verticalAlignment: Text.AlignVCenter
             }

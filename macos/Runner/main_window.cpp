@@ -93,9 +93,20 @@ void MainWindow::awakeFromNib()
     // The engine takes the window's content as it is: the window's frame stays, and a window never
     // placed keeps letting the window manager choose its position.
     m_controller = new engine::EngineViewController(this, this);
-    showMenuStrip();
+#ifndef Q_OS_MACOS
+    // Room for the strip from the start, so App lays out once, at its final size.
+    m_controller->setContentMargins(QMarginsF(0, kMenuStripHeight, 0, 0));
+#endif
     RegisterGeneratedPlugins(m_controller);
     m_appRunning = m_controller->runApp();
+    // The strip is made once App's entry has run, before the window is shown: it draws with the
+    // application font App chose instead of loading the system's default font for itself.
+    if (m_appRunning) {
+        connect(m_controller, &engine::EngineViewController::appEntryFinished, this, &MainWindow::showMenuStrip,
+                Qt::SingleShotConnection);
+    } else {
+        showMenuStrip();
+    }
 }
 
 void MainWindow::showMenuStrip()
@@ -119,6 +130,7 @@ void MainWindow::showMenuStrip()
         // The window still works without its menu: App is shown in all of it.
         qCCritical(lcWindow) << "The menu strip failed to load:" << component.errorString();
         delete created;
+        m_controller->setContentMargins(QMarginsF());
         return;
     }
     strip->setParent(this);
@@ -130,7 +142,6 @@ void MainWindow::showMenuStrip()
     connect(strip, SIGNAL(checkForUpdatesTriggered()), m_checkForUpdates, SLOT(trigger()));
     connect(strip, SIGNAL(quitTriggered()), m_quit, SLOT(trigger()));
     m_menuStrip = strip;
-    m_controller->setContentMargins(QMarginsF(0, kMenuStripHeight, 0, 0));
 #endif
 }
 

@@ -52,8 +52,8 @@ public:
     /// The application menu's commands.
     QAction *checkForUpdatesAction() const { return m_checkForUpdates; }
     QAction *quitAction() const { return m_quit; }
-    /// The menu drawn in the window above App, or nullptr before awakeFromNib() (and where the
-    /// desktop shows the menu itself).
+    /// The menu drawn in the window above App, or nullptr until App's entry has run (and where
+    /// the desktop shows the menu itself).
     QQuickItem *menuStrip() const;
 
 private:
