@@ -22,7 +22,9 @@ namespace dorvo::runner {
 
 namespace {
 
+#ifndef Q_OS_MACOS
 Q_LOGGING_CATEGORY(lcWindow, "dorvo.runner.window")
+#endif
 
 constexpr QSize kInitialSize(1280, 800);
 constexpr QSize kMinimumSize(800, 600);
@@ -99,8 +101,9 @@ void MainWindow::awakeFromNib()
 #endif
     RegisterGeneratedPlugins(m_controller);
     m_appRunning = m_controller->runApp();
-    // The strip is made once App's entry has run, before the window is shown: it draws with the
-    // application font App chose instead of loading the system's default font for itself.
+    // The strip is made once App's entry has run (before the window is shown, unless the start-up
+    // takes longer than the fallback): it draws with the application font App chose instead of
+    // loading the system's default font for itself.
     if (m_appRunning) {
         connect(m_controller, &engine::EngineViewController::appEntryFinished, this, &MainWindow::showMenuStrip,
                 Qt::SingleShotConnection);
