@@ -40,7 +40,6 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: menuItem.text
                 color: "#e8e9eb"
-                font.family: Qt.application.font.family
                 font.pixelSize: 13
             }
             Text {
@@ -49,7 +48,6 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: menuItem.shortcutText
                 color: "#a9abb0"
-                font.family: Qt.application.font.family
                 font.pixelSize: 12
             }
         }
@@ -76,7 +74,6 @@ Rectangle {
             contentItem: Text {
                 text: barItem.text
                 color: strip.textColor
-                font.family: Qt.application.font.family
                 font.pixelSize: 13
                 verticalAlignment: Text.AlignVCenter
             }
