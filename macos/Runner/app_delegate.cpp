@@ -1,23 +1,15 @@
 #include "app_delegate.h"
 
+#include "main_window.h"
+
 #include <dorvo/engine/engine_view_controller.h>
 #include <dorvo/engine/method_channel.h>
 
-#include <QApplication>
-#include <QMainWindow>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QWindow>
 
 namespace dorvo::runner {
-
-namespace {
-
-engine::EngineViewController *engineOf(QWidget *widget)
-{
-    auto *window = qobject_cast<QMainWindow *>(widget);
-    return window ? qobject_cast<engine::EngineViewController *>(window->centralWidget()) : nullptr;
-}
-
-}  // namespace
 
 AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
 {
@@ -26,22 +18,11 @@ AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
 
 engine::EngineViewController *AppDelegate::mainViewController()
 {
-    const QWidgetList widgets = QApplication::topLevelWidgets();
-    // The application's window list keeps creation order; the widget list does not, so walk the
-    // windows and match each to its widget.
+    // The application's window list keeps the order the windows were made in.
     const QWindowList windows = QGuiApplication::topLevelWindows();
     for (QWindow *window : windows) {
-        for (QWidget *widget : widgets) {
-            if (widget->windowHandle() == window) {
-                if (auto *controller = engineOf(widget))
-                    return controller;
-            }
-        }
-    }
-    // Main windows that were never shown have no window yet; they still count, after the others.
-    for (QWidget *widget : widgets) {
-        if (!widget->windowHandle()) {
-            if (auto *controller = engineOf(widget))
+        if (auto *mainWindow = qobject_cast<MainWindow *>(window)) {
+            if (engine::EngineViewController *controller = mainWindow->viewController())
                 return controller;
         }
     }
@@ -56,6 +37,20 @@ void AppDelegate::checkForUpdates()
     // A channel per command, and no reply handler: the answer, even an error, does not matter here.
     engine::MethodChannel(controller->platformMessenger(), QString::fromLatin1(kMenuBarChannel))
         .invokeMethod(QString::fromLatin1(kCheckForUpdatesMethod));
+}
+
+void AppDelegate::closeAllWindows()
+{
+    QList<QPointer<QWindow>> windows;
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        windows.append(window);
+    for (const QPointer<QWindow> &window : windows) {
+        // Closing one window may close or delete others (its dialogs).
+        if (!window || !window->isVisible())
+            continue;
+        if (!window->close())
+            return;
+    }
 }
 
 }  // namespace dorvo::runner

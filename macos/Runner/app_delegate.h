@@ -29,13 +29,17 @@ public:
     static bool applicationSupportsSecureRestorableState() { return true; }
 #endif
 
-    /// The engine view of the first of the application's main windows that shows one, or nullptr.
+    /// The engine of the first of the application's main windows that shows one, or nullptr.
     static engine::EngineViewController *mainViewController();
 
 public slots:
     /// The menu's update command: asks App for an update check, without waiting for the answer.
     /// Does nothing when no window shows an engine.
     void checkForUpdates();
+    /// The menu's quit command: closes the visible windows in the order they were made and stops
+    /// at the first that refuses, so a window can keep the application running. Closing the
+    /// last one ends the application.
+    void closeAllWindows();
 };
 
 }  // namespace dorvo::runner

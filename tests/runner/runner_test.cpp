@@ -8,9 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
-#include <QMenu>
-#include <QMenuBar>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -18,6 +17,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -31,17 +31,66 @@ using engine::MethodCall;
 using engine::MethodChannel;
 using engine::MethodResult;
 
-QAction *checkForUpdatesAction(QMainWindow &window)
+// Sets an environment variable for one test and restores it afterwards.
+class ScopedVariable {
+public:
+    ScopedVariable(const char *name, const QByteArray &value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+// A window that takes the engine without App: the menu and the engine, nothing of App's start-up.
+void awakeWithoutApp(MainWindow &window)
 {
-    for (QAction *menu : window.menuBar()->actions()) {
-        if (!menu->menu())
-            continue;
-        for (QAction *item : menu->menu()->actions()) {
-            if (item->text() == QString::fromUtf8(MainWindow::kCheckForUpdatesText))
-                return item;
-        }
+    ScopedVariable noApp(EngineViewController::kAppLibraryVariable, "/nonexistent/libdorvo_app.so");
+    window.awakeFromNib();
+}
+
+// A window that refuses to close, as one with unsaved work would.
+class RefusingWindow : public QWindow {
+public:
+    int asked = 0;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        ++asked;
+        event->ignore();
+    }
+};
+
+QQuickItem *findNamed(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findNamed(child, name))
+            return found;
     }
     return nullptr;
+}
+
+// Clicks the middle of `item` in its window, as the pointer would.
+void clickItem(QQuickItem *item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
 // Records the calls that reach App's end of an engine on the menu-bar channel.
@@ -66,21 +115,28 @@ TEST(MainWindow, IsTitledAndHasTheUpdateCommandFromConstruction)
 {
     AppDelegate delegate;
     MainWindow window(&delegate);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("dorvo AI"));
-    EXPECT_NE(checkForUpdatesAction(window), nullptr);
-    EXPECT_EQ(window.centralWidget(), nullptr);
+    EXPECT_EQ(window.title(), QStringLiteral("dorvo AI"));
+    EXPECT_EQ(window.size(), QSize(1280, 800));
+    EXPECT_EQ(window.minimumSize(), QSize(800, 600));
+    ASSERT_NE(window.checkForUpdatesAction(), nullptr);
+    EXPECT_EQ(window.checkForUpdatesAction()->text(), QStringLiteral("Check for Updates…"));
+    ASSERT_NE(window.quitAction(), nullptr);
+    EXPECT_EQ(window.quitAction()->text(), QStringLiteral("Quit dorvo AI"));
+    // The desktop's quit keys, Ctrl+Q where it names none.
+    const QKeySequence platformQuit(QKeySequence::Quit);
+    EXPECT_EQ(window.quitAction()->shortcut(), platformQuit.isEmpty() ? QKeySequence(QStringLiteral("Ctrl+Q")) : platformQuit);
+    EXPECT_EQ(window.viewController(), nullptr);
 }
 
 TEST(AppDelegate, UpdateCommandSendsExactlyOneCallWithoutArguments)
 {
     AppDelegate delegate;
     MainWindow window(&delegate);
-    auto *controller = new EngineViewController();
-    window.setCentralWidget(controller);
+    awakeWithoutApp(window);
     window.show();
-    MenuBarCalls received(controller);
+    MenuBarCalls received(window.viewController());
 
-    checkForUpdatesAction(window)->trigger();
+    window.checkForUpdatesAction()->trigger();
     ASSERT_TRUE(dorvo::test::waitUntil([&] { return !received.calls.empty(); }));
     settle();
     ASSERT_EQ(received.calls.size(), 1u);
@@ -88,7 +144,7 @@ TEST(AppDelegate, UpdateCommandSendsExactlyOneCallWithoutArguments)
     EXPECT_TRUE(received.calls.front().arguments.isNull());
 
     // Each command is a call of its own.
-    checkForUpdatesAction(window)->trigger();
+    window.checkForUpdatesAction()->trigger();
     EXPECT_TRUE(dorvo::test::waitUntil([&] { return received.calls.size() == 2; }));
 }
 
@@ -96,15 +152,14 @@ TEST(AppDelegate, WithoutAnEngineViewNothingIsSent)
 {
     AppDelegate delegate;
     MainWindow plain(&delegate);
-    plain.setCentralWidget(new QWidget());
     plain.show();
     // An engine that is not a main window's content is not the main view controller.
     EngineViewController loose;
-    loose.show();
+    loose.window()->show();
     MenuBarCalls received(&loose);
 
     EXPECT_EQ(AppDelegate::mainViewController(), nullptr);
-    checkForUpdatesAction(plain)->trigger();
+    plain.checkForUpdatesAction()->trigger();
     settle();
     EXPECT_TRUE(received.calls.empty());
 }
@@ -115,19 +170,17 @@ TEST(AppDelegate, TheFirstMainWindowWithAnEngineIsTheMainOne)
     MainWindow withoutEngine(&delegate);
     withoutEngine.show();
     MainWindow first(&delegate);
-    auto *firstController = new EngineViewController();
-    first.setCentralWidget(firstController);
+    awakeWithoutApp(first);
     first.show();
     MainWindow second(&delegate);
-    auto *secondController = new EngineViewController();
-    second.setCentralWidget(secondController);
+    awakeWithoutApp(second);
     second.show();
-    MenuBarCalls toFirst(firstController);
-    MenuBarCalls toSecond(secondController);
+    MenuBarCalls toFirst(first.viewController());
+    MenuBarCalls toSecond(second.viewController());
 
-    EXPECT_EQ(AppDelegate::mainViewController(), firstController);
+    EXPECT_EQ(AppDelegate::mainViewController(), first.viewController());
     // The command acts on the main window, whichever window's menu it came from.
-    checkForUpdatesAction(second)->trigger();
+    second.checkForUpdatesAction()->trigger();
     ASSERT_TRUE(dorvo::test::waitUntil([&] { return !toFirst.calls.empty(); }));
     settle();
     EXPECT_EQ(toFirst.calls.size(), 1u);
@@ -141,15 +194,92 @@ TEST(AppDelegate, ClosingTheLastWindowQuitsTheApplication)
     EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
 
     MainWindow window(&delegate);
-    window.setCentralWidget(new EngineViewController());
+    awakeWithoutApp(window);
     window.show();
     QSignalSpy aboutToQuit(qApp, &QCoreApplication::aboutToQuit);
-    QTimer::singleShot(0, &window, &QWidget::close);
+    QTimer::singleShot(0, &window, &QWindow::close);
     // Without a quit the loop would run on; this ends it with a status the test rejects.
     QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); });
 
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_EQ(aboutToQuit.size(), 1);
+}
+
+TEST(MainWindow, TheMenuStripOpensTheApplicationMenuAndSendsItsCommands)
+{
+    AppDelegate delegate;
+    MainWindow window(&delegate);
+    awakeWithoutApp(window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    MenuBarCalls received(window.viewController());
+    ASSERT_NE(window.menuStrip(), nullptr);
+    QQuickItem *update = findNamed(window.contentItem(), QStringLiteral("checkForUpdates"));
+    QQuickItem *quit = findNamed(window.contentItem(), QStringLiteral("quit"));
+    EXPECT_TRUE(update == nullptr || !update->isVisible()) << "the menu is open before it was clicked";
+
+    // The menu's title sits at the strip's left end.
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(20, MainWindow::kMenuStripHeight / 2));
+    ASSERT_TRUE(dorvo::test::waitUntil([&] {
+        update = findNamed(window.contentItem(), QStringLiteral("checkForUpdates"));
+        quit = findNamed(window.contentItem(), QStringLiteral("quit"));
+        return update && update->isVisible() && update->width() > 0;
+    }));
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(update->property("text").toString(), QStringLiteral("Check for Updates…"));
+    EXPECT_EQ(quit->property("text").toString(), QStringLiteral("Quit dorvo AI"));
+    EXPECT_EQ(quit->property("shortcutText").toString(), window.quitAction()->shortcut().toString(QKeySequence::NativeText));
+    EXPECT_GT(update->mapToScene(QPointF(0, 0)).y(), MainWindow::kMenuStripHeight - 1) << "the menu opens below the strip";
+
+    QTest::mouseMove(&window, update->mapToScene(QPointF(update->width() / 2, update->height() / 2)).toPoint());
+    clickItem(update);
+    ASSERT_TRUE(dorvo::test::waitUntil([&] { return !received.calls.empty(); }));
+    EXPECT_EQ(received.calls.front().method, QStringLiteral("checkForUpdates"));
+    EXPECT_TRUE(dorvo::test::waitUntil([&] { return !update->isVisible(); })) << "the menu stayed open";
+}
+
+TEST(AppDelegate, TheQuitKeysCloseTheWindowsInOrderUntilOneRefuses)
+{
+    AppDelegate delegate;
+    QWindow before;
+    before.show();
+    RefusingWindow refusing;
+    refusing.show();
+    MainWindow window(&delegate);
+    awakeWithoutApp(window);
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy quitChosen(window.quitAction(), &QAction::triggered);
+    QSignalSpy aboutToQuit(qApp, &QCoreApplication::aboutToQuit);
+
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(dorvo::test::waitUntil([&] { return refusing.asked == 1; }));
+    EXPECT_EQ(quitChosen.size(), 1);
+    EXPECT_FALSE(before.isVisible());
+    EXPECT_TRUE(refusing.isVisible());
+    // The window after the refusing one is left alone, and the application goes on.
+    EXPECT_TRUE(window.isVisible());
+    settle();
+    EXPECT_EQ(aboutToQuit.size(), 0);
+}
+
+TEST(AppDelegate, TheQuitCommandClosesEveryWindowAndEndsTheApplication)
+{
+    AppDelegate delegate;
+    MainWindow window(&delegate);
+    awakeWithoutApp(window);
+    window.show();
+    QWindow other;
+    other.show();
+    QSignalSpy aboutToQuit(qApp, &QCoreApplication::aboutToQuit);
+    QTimer::singleShot(0, window.quitAction(), &QAction::trigger);
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); });
+
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(aboutToQuit.size(), 1);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(other.isVisible());
 }
 
 TEST(MainWindow, AwakeFromNibHostsTheEngineKeepsTheFrameAndStartsApp)
@@ -162,8 +292,9 @@ TEST(MainWindow, AwakeFromNibHostsTheEngineKeepsTheFrameAndStartsApp)
     const QRect frame = window.geometry();
 
     window.awakeFromNib();
-    auto *controller = qobject_cast<EngineViewController *>(window.centralWidget());
+    EngineViewController *controller = window.viewController();
     ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->window(), &window);
     EXPECT_EQ(window.geometry(), frame);
     EXPECT_EQ(controller->rootItem(), nullptr) << "App ran before the window finished loading";
 
@@ -171,6 +302,11 @@ TEST(MainWindow, AwakeFromNibHostsTheEngineKeepsTheFrameAndStartsApp)
     ASSERT_TRUE(dorvo::test::waitUntil([&] { return controller->rootItem() != nullptr; }));
     EXPECT_EQ(controller->rootItem()->objectName(), QStringLiteral("appRoot"));
     EXPECT_EQ(AppDelegate::mainViewController(), controller);
+    // App fills the window below the menu strip, which spans the window's top.
+    ASSERT_NE(window.menuStrip(), nullptr);
+    EXPECT_EQ(window.menuStrip()->size(), QSizeF(900, MainWindow::kMenuStripHeight));
+    EXPECT_EQ(controller->rootItem()->mapToScene(QPointF(0, 0)), QPointF(0, MainWindow::kMenuStripHeight));
+    EXPECT_EQ(controller->rootItem()->size(), QSizeF(900, 650 - MainWindow::kMenuStripHeight));
 }
 
 TEST(MainWindow, AppearsTogetherWithAppsFirstFrame)
@@ -180,7 +316,7 @@ TEST(MainWindow, AppearsTogetherWithAppsFirstFrame)
     AppDelegate delegate;
     MainWindow window(&delegate);
     window.awakeFromNib();
-    auto *controller = qobject_cast<EngineViewController *>(window.centralWidget());
+    EngineViewController *controller = window.viewController();
     ASSERT_NE(controller, nullptr);
     bool visibleAtRelease = true;
     QObject::connect(controller, &EngineViewController::becamePresentable, &window,
@@ -201,7 +337,7 @@ TEST(MainWindow, AStartUpThatDoesNotFinishShowsTheWindowBlankAfterAWhile)
     AppDelegate delegate;
     MainWindow window(&delegate);
     window.awakeFromNib();
-    auto *controller = qobject_cast<EngineViewController *>(window.centralWidget());
+    EngineViewController *controller = window.viewController();
     ASSERT_NE(controller, nullptr);
     // A hold that is never let go, as a start-up that hangs would leave it.
     controller->deferFirstFrame();
@@ -289,7 +425,7 @@ TEST(Runner, WithTheDefaultBuildSettingsTheClientSendsNothingBeyondThisMachine)
     AppDelegate delegate;
     MainWindow window(&delegate);
     window.awakeFromNib();
-    auto *controller = qobject_cast<EngineViewController *>(window.centralWidget());
+    EngineViewController *controller = window.viewController();
     ASSERT_NE(controller, nullptr);
     QSignalSpy firstFrame(controller, &EngineViewController::firstFrameShown);
     window.showWhenPresentable();

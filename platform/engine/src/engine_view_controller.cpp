@@ -11,12 +11,9 @@
 #include <QLibrary>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWidget>
 #include <QQuickWindow>
-#include <QLayout>
-#include <QTimer>
-#include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -28,10 +25,6 @@ namespace dorvo::engine {
 
 namespace {
 
-// A scene that does not render again after its first frame is allowed is painted all the same
-// after this long.
-constexpr int kRevealFallbackMs = 250;
-
 // The host's engine is the process's first: the runtime's settings go in before it.
 std::unique_ptr<QQmlEngine> makeFirstEngine()
 {
@@ -41,29 +34,50 @@ std::unique_ptr<QQmlEngine> makeFirstEngine()
 
 }  // namespace
 
-EngineViewController::EngineViewController(QWidget *parent)
-    : QWidget(parent),
+EngineViewController::EngineViewController(QQuickWindow *window, QObject *parent)
+    : QObject(parent),
       m_engine(makeFirstEngine()),
       m_appMessenger(std::make_unique<BinaryMessenger>()),
       m_platformMessenger(std::make_unique<BinaryMessenger>()),
-      m_registry(std::make_unique<EnginePluginRegistry>(m_platformMessenger.get(), this))
+      m_ownWindow(window ? nullptr : std::make_unique<QQuickWindow>()),
+      m_window(window ? window : m_ownWindow.get()),
+      m_registry(std::make_unique<EnginePluginRegistry>(m_platformMessenger.get(), m_window.data()))
 {
     BinaryMessenger::link(*m_appMessenger, *m_platformMessenger);
 
-    m_view = new QQuickWidget(m_engine.get(), this);
-    m_view->setResizeMode(QQuickWidget::SizeRootObjectToView);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
-    setFocusProxy(m_view);
-    m_view->installEventFilter(this);
+    // Asynchronous loaders and incubators advance with the window's frames, as in a QQuickView.
+    if (!m_engine->incubationController())
+        m_engine->setIncubationController(m_window->incubationController());
+
+    // App's focus stays inside its own scope: what the window shows beside it (a menu strip)
+    // takes focus only while it is in use and then hands it back.
+    auto *area = new QQuickItem();
+    area->setObjectName(QStringLiteral("engineContentArea"));
+    area->setFlag(QQuickItem::ItemIsFocusScope);
+    area->setParentItem(m_window->contentItem());
+    area->setFocus(true);
+    m_contentArea = area;
+    // The window's own size, not its content item's: a window that is not shown yet has its
+    // size already, and App lays out for it from the start.
+    connect(m_window, &QWindow::widthChanged, this, &EngineViewController::layOutContent);
+    connect(m_window, &QWindow::heightChanged, this, &EngineViewController::layOutContent);
+    layOutContent();
+
+    // Synchronizing runs on the render thread while this thread waits: what it reads is stable.
+    connect(m_window, &QQuickWindow::afterSynchronizing, this, &EngineViewController::noteSynchronized,
+            Qt::DirectConnection);
+    connect(m_window, &QQuickWindow::frameSwapped, this, &EngineViewController::noteFrameSwapped);
 }
 
 EngineViewController::~EngineViewController()
 {
-    // The view deletes App's root item, whose bindings still reach into the engine and plugins,
-    // so it goes before them rather than with the other child widgets after this destructor.
-    delete m_view.data();
+    // App's root item's bindings still reach into the engine and plugins, so it goes before them;
+    // a window of Runner's may go on without it.
+    if (m_window)
+        disconnect(m_window, nullptr, this, nullptr);
+    delete m_rootItem.data();
+    delete m_contentArea.data();
+    m_ownWindow.reset();
     m_registry.reset();
 }
 
@@ -82,34 +96,59 @@ BinaryMessenger *EngineViewController::platformMessenger() const
     return m_platformMessenger.get();
 }
 
+QQuickWindow *EngineViewController::window() const
+{
+    return m_window.data();
+}
+
+QQuickItem *EngineViewController::contentArea() const
+{
+    return m_contentArea.data();
+}
+
+void EngineViewController::setContentMargins(const QMarginsF &margins)
+{
+    m_margins = margins;
+    layOutContent();
+}
+
+void EngineViewController::layOutContent()
+{
+    if (!m_window || !m_contentArea)
+        return;
+    const QSizeF size(std::max(0.0, m_window->width() - m_margins.left() - m_margins.right()),
+                      std::max(0.0, m_window->height() - m_margins.top() - m_margins.bottom()));
+    m_contentArea->setPosition(QPointF(m_margins.left(), m_margins.top()));
+    m_contentArea->setSize(size);
+    if (m_rootItem)
+        m_rootItem->setSize(size);
+}
+
 void EngineViewController::setRootItem(QQuickItem *item)
 {
-    if (!item || !m_view)
+    if (!item || !m_contentArea)
         return;
-    QQuickItem *previous = m_view->rootObject();
+    QQuickItem *previous = m_rootItem.data();
     if (previous == item)
         return;
-    // A window that is not shown yet lays out only when it is shown; App's content lays out for
-    // its real size from the start all the same, so nothing is laid out twice.
-    if (!m_view->isVisible()) {
-        if (QLayout *windowLayout = window()->layout())
-            windowLayout->activate();
-        if (QLayout *ownLayout = layout())
-            ownLayout->activate();
-    }
-    m_view->setContent(QUrl(), nullptr, item);
-    if (previous)
+    item->setParent(m_contentArea);
+    item->setParentItem(m_contentArea);
+    m_rootItem = item;
+    layOutContent();
+    if (previous) {
+        previous->setParentItem(nullptr);
         previous->deleteLater();
+    }
 }
 
 void EngineViewController::deferFirstFrame()
 {
-    if (m_firstFramePresented || !m_view)
+    if (m_firstFramePresented || !m_contentArea)
         return;
     ++m_frameDeferrals;
-    // The scene still lays out for the real window size; only painting waits, so a window that is
-    // shown meanwhile shows its plain background.
-    m_view->setUpdatesEnabled(false);
+    // The content still lays out for the real window size; only drawing waits, so a window that
+    // is shown meanwhile shows its plain background.
+    m_contentArea->setOpacity(0.0);
 }
 
 void EngineViewController::allowFirstFrame()
@@ -132,45 +171,37 @@ void EngineViewController::markPresentable()
 
 void EngineViewController::revealFirstFrame()
 {
-    if (!m_view)
-        return;
-    const QPointer<EngineViewController> self(this);
-    const auto reveal = [self] {
-        if (!self || !self->m_view || self->m_frameDeferrals > 0 || self->m_view->updatesEnabled())
-            return;
-        self->m_view->setUpdatesEnabled(true);
-        self->m_view->update();
-    };
-    QQuickWindow *scene = m_view->quickWindow();
-    if (!scene || !m_view->isVisible()) {
-        reveal();
-        return;
-    }
-    // The view's last picture may be older than what App has just built: paint only after the
-    // scene has rendered again, so no earlier state ever reaches the screen.
-    connect(scene, &QQuickWindow::afterRendering, this, reveal,
-            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-    QTimer::singleShot(kRevealFallbackMs, this, reveal);
-    scene->update();
+    // The next frame is synchronized from the scene as it is now, so no earlier state of App
+    // ever reaches the screen.
+    if (m_contentArea && m_frameDeferrals == 0)
+        m_contentArea->setOpacity(1.0);
 }
 
-bool EngineViewController::eventFilter(QObject *watched, QEvent *event)
+void EngineViewController::noteSynchronized()
+{
+    if (!m_contentSynchronized.load())
+        m_contentSynchronized.store(m_rootItem && m_frameDeferrals == 0);
+}
+
+void EngineViewController::noteFrameSwapped()
 {
     // App's first frame: the first picture of its content once nothing holds it back (an empty
-    // view before App has set its content does not count).
-    if (watched == m_view && event->type() == QEvent::Paint && !m_firstFramePresented && m_frameDeferrals == 0
-        && m_view->updatesEnabled() && m_view->rootObject()) {
-        m_firstFramePresented = true;
-        const auto now = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch());
-        qCInfo(lcFrames, "first frame at %.3f ms (monotonic clock)", now.count());
-        QMetaObject::invokeMethod(this, &EngineViewController::firstFrameShown, Qt::QueuedConnection);
+    // window before App has set its content does not count).
+    if (m_firstFramePresented || !m_contentSynchronized.load())
+        return;
+    m_firstFramePresented = true;
+    const auto now = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch());
+    qCInfo(lcFrames, "first frame at %.3f ms (monotonic clock)", now.count());
+    if (m_window) {
+        disconnect(m_window, &QQuickWindow::afterSynchronizing, this, &EngineViewController::noteSynchronized);
+        disconnect(m_window, &QQuickWindow::frameSwapped, this, &EngineViewController::noteFrameSwapped);
     }
-    return QWidget::eventFilter(watched, event);
+    QMetaObject::invokeMethod(this, &EngineViewController::firstFrameShown, Qt::QueuedConnection);
 }
 
 QQuickItem *EngineViewController::rootItem() const
 {
-    return m_view ? m_view->rootObject() : nullptr;
+    return m_rootItem.data();
 }
 
 PluginRegistrar *EngineViewController::registrarForPlugin(const QString &key)

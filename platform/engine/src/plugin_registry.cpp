@@ -4,11 +4,13 @@
 
 #include "engine_logging.h"
 
+#include <QWindow>
+
 #include <algorithm>
 
 namespace dorvo::engine {
 
-PluginRegistrar::PluginRegistrar(BinaryMessenger *messenger, QWidget *view)
+PluginRegistrar::PluginRegistrar(BinaryMessenger *messenger, QWindow *view)
     : m_messenger(messenger), m_view(view)
 {
 }
@@ -24,7 +26,7 @@ BinaryMessenger *PluginRegistrar::messenger() const
     return m_messenger.data();
 }
 
-QWidget *PluginRegistrar::view() const
+QWindow *PluginRegistrar::view() const
 {
     return m_view.data();
 }
@@ -35,7 +37,7 @@ void PluginRegistrar::addPlugin(std::unique_ptr<Plugin> plugin)
         m_plugins.push_back(std::move(plugin));
 }
 
-EnginePluginRegistry::EnginePluginRegistry(BinaryMessenger *messenger, QWidget *view)
+EnginePluginRegistry::EnginePluginRegistry(BinaryMessenger *messenger, QWindow *view)
     : m_messenger(messenger), m_view(view)
 {
 }

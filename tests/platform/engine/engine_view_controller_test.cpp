@@ -4,9 +4,10 @@
 #include <dorvo/engine/method_channel.h>
 #include <dorvo/test/run_task.h>
 
-#include <QMainWindow>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QImage>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -40,8 +41,8 @@ TEST(EngineViewController, LoadsAppWhichShowsItsRootItemFillingTheView)
 {
     ScopedEnvironment app(EngineViewController::kAppLibraryVariable, DORVO_TEST_APP_LIBRARY);
     EngineViewController controller;
-    controller.resize(640, 480);
-    controller.show();
+    controller.window()->resize(640, 480);
+    controller.window()->show();
     QSignalSpy finished(&controller, &EngineViewController::appEntryFinished);
 
     ASSERT_TRUE(controller.runApp());
@@ -53,8 +54,10 @@ TEST(EngineViewController, LoadsAppWhichShowsItsRootItemFillingTheView)
     EXPECT_TRUE(dorvo::test::waitUntil([&] { return controller.rootItem()->width() == 640.0; }));
     EXPECT_EQ(controller.rootItem()->height(), 480.0);
 
-    controller.resize(800, 500);
+    controller.window()->resize(800, 500);
     EXPECT_TRUE(dorvo::test::waitUntil([&] { return controller.rootItem()->width() == 800.0; }));
+    EXPECT_EQ(controller.rootItem()->height(), 500.0);
+    EXPECT_EQ(controller.rootItem()->window(), controller.window());
 
     EXPECT_FALSE(controller.runApp()) << "App must not run twice in one engine";
 }
@@ -89,7 +92,7 @@ TEST(EngineViewController, LinksAppsEndToTheNativeEnd)
     PluginRegistrar *registrar = controller.registrarForPlugin("SomePlugin");
     ASSERT_NE(registrar, nullptr);
     EXPECT_EQ(registrar->messenger(), controller.platformMessenger());
-    EXPECT_EQ(registrar->view(), &controller);
+    EXPECT_EQ(registrar->view(), controller.window());
 }
 
 TEST(EngineViewController, ReplacingTheRootItemDisposesOfTheOldOne)
@@ -118,18 +121,19 @@ QQuickItem *plainItem(EngineViewController &controller)
 TEST(EngineViewController, TheFirstFrameIsPaintedOnlyOnceEveryDeferralIsAllowed)
 {
     EngineViewController controller;
-    controller.resize(640, 480);
+    controller.window()->resize(640, 480);
     QSignalSpy shown(&controller, &EngineViewController::firstFrameShown);
     QSignalSpy presentable(&controller, &EngineViewController::becamePresentable);
     controller.deferFirstFrame();
     controller.deferFirstFrame();
     controller.setRootItem(plainItem(controller));
-    controller.show();
+    controller.window()->show();
 
-    // Laid out for the view's size, but not painted while held.
+    // Laid out for the window's size, but not painted while held.
     EXPECT_TRUE(dorvo::test::waitUntil([&] { return controller.rootItem()->width() == 640.0; }));
     dorvo::test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(shown.size(), 0);
+    EXPECT_NE(controller.window()->grabWindow().pixelColor(320, 240), QColor(Qt::red));
     controller.allowFirstFrame();
     dorvo::test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(shown.size(), 0);
@@ -139,6 +143,7 @@ TEST(EngineViewController, TheFirstFrameIsPaintedOnlyOnceEveryDeferralIsAllowed)
     EXPECT_TRUE(controller.presentable());
     ASSERT_TRUE(dorvo::test::waitUntil([&] { return shown.size() == 1; }));
     EXPECT_TRUE(controller.firstFramePresented());
+    EXPECT_EQ(controller.window()->grabWindow().pixelColor(320, 240), QColor(Qt::red));
     // Allowing more than was deferred changes nothing.
     controller.allowFirstFrame();
     dorvo::test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
@@ -150,7 +155,7 @@ TEST(EngineViewController, AnEmptyViewIsNotAppsFirstFrame)
 {
     EngineViewController controller;
     QSignalSpy shown(&controller, &EngineViewController::firstFrameShown);
-    controller.show();
+    controller.window()->show();
     dorvo::test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_EQ(shown.size(), 0);
     controller.setRootItem(plainItem(controller));
@@ -159,17 +164,72 @@ TEST(EngineViewController, AnEmptyViewIsNotAppsFirstFrame)
 
 TEST(EngineViewController, ContentOfAWindowNotShownYetIsLaidOutForItsRealSize)
 {
-    QMainWindow window;
+    QQuickWindow window;
     window.resize(900, 700);
-    auto *controller = new EngineViewController();
-    window.setCentralWidget(controller);
-    controller->setRootItem(plainItem(*controller));
+    EngineViewController controller(&window);
+    controller.setRootItem(plainItem(controller));
     ASSERT_FALSE(window.isVisible());
-    EXPECT_EQ(controller->rootItem()->size(), QSizeF(900, 700));
+    EXPECT_EQ(controller.rootItem()->size(), QSizeF(900, 700));
 
     window.show();
-    EXPECT_TRUE(dorvo::test::waitUntil([&] { return window.isVisible(); }));
-    EXPECT_EQ(controller->rootItem()->size(), QSizeF(900, 700));
+    EXPECT_TRUE(dorvo::test::waitUntil([&] { return window.isExposed(); }));
+    EXPECT_EQ(controller.rootItem()->size(), QSizeF(900, 700));
+}
+
+TEST(EngineViewController, AppFillsWhatTheMarginsLeaveOfTheWindow)
+{
+    QQuickWindow window;
+    window.resize(900, 700);
+    EngineViewController controller(&window);
+    controller.setRootItem(plainItem(controller));
+    controller.setContentMargins(QMarginsF(0, 22, 0, 0));
+    EXPECT_EQ(controller.rootItem()->mapToScene(QPointF(0, 0)), QPointF(0, 22));
+    EXPECT_EQ(controller.rootItem()->size(), QSizeF(900, 678));
+
+    // The margins stay as the window changes size, and never make the content's size negative.
+    window.resize(1000, 800);
+    EXPECT_EQ(controller.rootItem()->size(), QSizeF(1000, 778));
+    controller.setContentMargins(QMarginsF(10, 900, 20, 0));
+    EXPECT_EQ(controller.rootItem()->size(), QSizeF(970, 0));
+}
+
+TEST(EngineViewController, AppKeepsKeyboardFocusInsideItsContent)
+{
+    QQuickWindow window;
+    window.resize(400, 300);
+    EngineViewController controller(&window);
+    QQmlComponent component(controller.qmlEngine());
+    component.setData("import QtQuick\nItem { property alias input: input\n TextInput { id: input; focus: true; width: 100; height: 20 } }",
+                      QUrl());
+    auto *root = qobject_cast<QQuickItem *>(component.create());
+    ASSERT_NE(root, nullptr);
+    controller.setRootItem(root);
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(dorvo::test::waitUntil([&] { return window.isActive(); }));
+
+    auto *input = qvariant_cast<QQuickItem *>(root->property("input"));
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(dorvo::test::waitUntil([&] { return input->hasActiveFocus(); }));
+    EXPECT_EQ(window.activeFocusItem(), input);
+}
+
+TEST(EngineViewController, GoesWithoutTakingAWindowOfItsHostAlong)
+{
+    QQuickWindow window;
+    QPointer<QQuickItem> root;
+    QPointer<QQuickItem> area;
+    {
+        EngineViewController controller(&window);
+        root = plainItem(controller);
+        controller.setRootItem(root);
+        area = controller.contentArea();
+        EXPECT_EQ(controller.window(), &window);
+        EXPECT_EQ(area->parentItem(), window.contentItem());
+    }
+    EXPECT_TRUE(root.isNull());
+    EXPECT_TRUE(area.isNull());
+    EXPECT_TRUE(window.contentItem()->childItems().isEmpty());
 }
 
 TEST(EngineViewController, AnExceptionOfAChannelHandlerGoesToTheErrorHandler)

@@ -1,6 +1,7 @@
 #include <dorvo/engine/binary_messenger.h>
 #include <dorvo/engine/plugin_registry.h>
 
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -25,7 +26,7 @@ private:
 TEST(PluginRegistry, OneRegistrarPerKeyHandingOutTheEnginesMessengerAndView)
 {
     BinaryMessenger messenger;
-    QWidget view;
+    QWindow view;
     EnginePluginRegistry registry(&messenger, &view);
 
     PluginRegistrar *first = registry.registrarForPlugin("FirstPlugin");

@@ -6,7 +6,7 @@
 #include "generated_plugin_registrant.h"
 
 #include <QTemporaryDir>
-#include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace dorvo {
@@ -21,7 +21,7 @@ TEST(RegistrantTest, RunnerRegistersThePluginsInTableOrderAndTheyServeTheirChann
     engine::BinaryMessenger app;
     engine::BinaryMessenger native;
     engine::BinaryMessenger::link(app, native);
-    QWidget view;
+    QWindow view;
     engine::EnginePluginRegistry registry(&native, &view);
 
     runner::RegisterGeneratedPlugins(&registry);

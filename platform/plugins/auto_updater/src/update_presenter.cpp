@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 
 namespace dorvo::plugins {
 
@@ -11,11 +12,17 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPresenter, "dorvo.plugins.auto_updater")
 
-QMessageBox *newBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
+QMessageBox *newBox(QWindow *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
 {
-    auto *box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent ? parent->window() : nullptr);
+    auto *box = new QMessageBox(icon, title, text, QMessageBox::NoButton);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
+    if (parent) {
+        // The application window is not a widget: the box belongs to it through its native
+        // window, which keeps it above the window and modal to it alone.
+        box->winId();
+        box->windowHandle()->setTransientParent(parent);
+    }
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     return box;
 }
@@ -31,9 +38,22 @@ bool openDownloadPage(const QUrl &url)
     return QDesktopServices::openUrl(url);
 }
 
-MessageBoxUpdatePresenter::MessageBoxUpdatePresenter(QWidget *parent)
+MessageBoxUpdatePresenter::MessageBoxUpdatePresenter(QWindow *parent)
     : m_parent(parent)
 {
+}
+
+MessageBoxUpdatePresenter::~MessageBoxUpdatePresenter()
+{
+    // No widget owns the boxes: those still open go with the plugin.
+    for (const QPointer<QMessageBox> &box : std::as_const(m_boxes))
+        delete box.data();
+}
+
+void MessageBoxUpdatePresenter::track(QMessageBox *box)
+{
+    m_boxes.removeAll(nullptr);
+    m_boxes.append(box);
 }
 
 void MessageBoxUpdatePresenter::showUpdateAvailable(const AppcastItem &item, const QString &currentVersion)
@@ -41,6 +61,7 @@ void MessageBoxUpdatePresenter::showUpdateAvailable(const AppcastItem &item, con
     QMessageBox *box = newBox(m_parent, QMessageBox::Information, QObject::tr("Update available"),
                               QObject::tr("dorvo AI %1 is available. You have %2.")
                                   .arg(item.displayVersion(), currentVersion));
+    track(box);
     QString notes = item.releaseNotes;
     if (isOpenableLink(item.releaseNotesLink))
         notes += (notes.isEmpty() ? QString() : QStringLiteral("\n\n")) + item.releaseNotesLink.toString();
@@ -59,6 +80,7 @@ void MessageBoxUpdatePresenter::showUpToDate(const QString &currentVersion)
 {
     QMessageBox *box = newBox(m_parent, QMessageBox::Information, QObject::tr("No update"),
                               QObject::tr("You're up to date: dorvo AI %1 is the newest version.").arg(currentVersion));
+    track(box);
     box->addButton(QMessageBox::Ok);
     box->open();
 }
@@ -67,6 +89,7 @@ void MessageBoxUpdatePresenter::showError(const QString &message)
 {
     QMessageBox *box = newBox(m_parent, QMessageBox::Warning, QObject::tr("Update check failed"),
                               QObject::tr("Checking for updates failed."));
+    track(box);
     box->setInformativeText(message);
     box->addButton(QMessageBox::Ok);
     box->open();

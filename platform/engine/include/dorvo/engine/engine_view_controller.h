@@ -3,46 +3,60 @@
 #include <dorvo/engine/engine_api.h>
 #include <dorvo/engine/plugin_registry.h>
 
+#include <QMarginsF>
+#include <QObject>
 #include <QPointer>
-#include <QWidget>
 
+#include <atomic>
 #include <memory>
 
 QT_BEGIN_NAMESPACE
-class QQuickWidget;
+class QQuickItem;
+class QQuickWindow;
 QT_END_NAMESPACE
 
 namespace dorvo::engine {
 
-/// The engine host: a widget that owns the QML engine, the view showing App's root item, both
-/// ends of the channels and the plugin registry. Runner puts it into its window; App only sees it
+/// The engine host: owns the QML engine, both ends of the channels and the plugin registry, and
+/// shows App's root item in a Qt Quick window, filling the window's content area. The window is
+/// Runner's (given at construction) or, without one, a window of the host's own. App only sees it
 /// through EngineApi.
-class EngineViewController : public QWidget, public EngineApi, public PluginRegistry {
+class EngineViewController : public QObject, public EngineApi, public PluginRegistry {
     Q_OBJECT
 public:
     /// Environment variable that overrides where App's library is loaded from.
     static constexpr const char *kAppLibraryVariable = "DORVO_APP_LIBRARY";
 
-    /// An engine with an empty view; App starts with runApp().
-    explicit EngineViewController(QWidget *parent = nullptr);
+    /// An engine with an empty content area in `window`, which must outlive it; without a window,
+    /// in a window it makes and owns. App starts with runApp().
+    explicit EngineViewController(QQuickWindow *window = nullptr, QObject *parent = nullptr);
     ~EngineViewController() override;
 
     /// The QML engine that App's modules and root item live in.
     QQmlEngine *qmlEngine() override;
     /// App's end of the channels.
     BinaryMessenger *messenger() override;
-    /// Shows `item` filling the view; a previous root item is deleted.
+    /// Shows `item` filling the content area; a previous root item is deleted.
     void setRootItem(QQuickItem *item) override;
-    /// Counts one more deferral of the first frame; while any is left the view paints nothing.
+    /// Counts one more deferral of the first frame; while any is left the content area is drawn
+    /// empty (it still lays out at its real size).
     void deferFirstFrame() override;
-    /// Ends one deferral. After the last one the view renders its scene once more and only then
-    /// paints, so the first painted frame is the one App had when it allowed it.
+    /// Ends one deferral. After the last one the content area is drawn again, so the first frame
+    /// that shows App is the one rendered from the state App had when it allowed it.
     void allowFirstFrame() override;
-    /// Whether the view has painted App's first frame.
+    /// Whether the window has presented App's first frame.
     bool firstFramePresented() const { return m_firstFramePresented; }
     /// Whether App's content may be shown: App's entry has returned (successfully or not) and no
     /// deferral of its first frame is left.
     bool presentable() const { return m_presentable; }
+
+    /// The window showing App.
+    QQuickWindow *window() const;
+    /// The item App's root item fills: the window's content less the margins.
+    QQuickItem *contentArea() const;
+    /// Leaves room around the content area for what the window shows beside App (a menu strip).
+    void setContentMargins(const QMarginsF &margins);
+    QMarginsF contentMargins() const { return m_margins; }
 
     /// The native end of the channels: Runner and the native plugins talk to App through it.
     BinaryMessenger *platformMessenger() const;
@@ -50,7 +64,7 @@ public:
     PluginRegistrar *registrarForPlugin(const QString &key) override;
     /// The registry behind registrarForPlugin, for looking at what was registered.
     const EnginePluginRegistry &pluginRegistry() const;
-    /// The item App set as the view's content, or nullptr before App has run.
+    /// The item App set as the content, or nullptr before App has run.
     QQuickItem *rootItem() const;
 
     /// Loads App's library and calls its entry point in the next turn of the event loop, so that
@@ -63,31 +77,37 @@ public:
 signals:
     /// App's entry point returned `status` (0 on success).
     void appEntryFinished(int status);
-    /// The view painted App's first frame (once per engine).
+    /// The window presented App's first frame (once per engine).
     void firstFrameShown();
     /// App's content may be shown from now on (see presentable()); emitted once. A window that
     /// waits for it appears with App's first frame instead of blank.
     void becamePresentable();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void callAppEntry(DorvoAppEntry entry);
+    void layOutContent();
     void revealFirstFrame();
     void markPresentable();
+    void noteSynchronized();
+    void noteFrameSwapped();
 
     // Declared first so it is destroyed last: everything below may hold QML objects of it.
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<BinaryMessenger> m_appMessenger;
     std::unique_ptr<BinaryMessenger> m_platformMessenger;
+    std::unique_ptr<QQuickWindow> m_ownWindow;
+    QPointer<QQuickWindow> m_window;
     std::unique_ptr<EnginePluginRegistry> m_registry;
-    QPointer<QQuickWidget> m_view;
+    QPointer<QQuickItem> m_contentArea;
+    QPointer<QQuickItem> m_rootItem;
+    QMarginsF m_margins;
     bool m_appStarted = false;
     int m_frameDeferrals = 0;
-    bool m_revealing = false;
     bool m_firstFramePresented = false;
     bool m_presentable = false;
+    // Set on the render thread while the GUI thread waits for it: the frame being synchronized
+    // shows App's content.
+    std::atomic<bool> m_contentSynchronized = false;
 };
 
 }  // namespace dorvo::engine

@@ -3,10 +3,13 @@
 #include <QStringList>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <memory>
 #include <vector>
+
+QT_BEGIN_NAMESPACE
+class QWindow;
+QT_END_NAMESPACE
 
 namespace dorvo::engine {
 
@@ -23,21 +26,21 @@ public:
 class PluginRegistrar {
 public:
     /// A registrar handing out `messenger` and `view`.
-    PluginRegistrar(BinaryMessenger *messenger, QWidget *view);
+    PluginRegistrar(BinaryMessenger *messenger, QWindow *view);
     ~PluginRegistrar();
     PluginRegistrar(const PluginRegistrar &) = delete;
     PluginRegistrar &operator=(const PluginRegistrar &) = delete;
 
     /// The native end of the engine's channels.
     BinaryMessenger *messenger() const;
-    /// The widget that shows the engine (its window is the application window).
-    QWidget *view() const;
+    /// The window that shows the engine: the application window.
+    QWindow *view() const;
     /// Keeps `plugin` alive until the engine goes; plugins are destroyed in reverse order.
     void addPlugin(std::unique_ptr<Plugin> plugin);
 
 private:
     QPointer<BinaryMessenger> m_messenger;
-    QPointer<QWidget> m_view;
+    QPointer<QWindow> m_view;
     std::vector<std::unique_ptr<Plugin>> m_plugins;
 };
 
@@ -54,7 +57,7 @@ public:
 class EnginePluginRegistry final : public PluginRegistry {
 public:
     /// A registry whose registrars hand out `messenger` and `view`.
-    EnginePluginRegistry(BinaryMessenger *messenger, QWidget *view);
+    EnginePluginRegistry(BinaryMessenger *messenger, QWindow *view);
     ~EnginePluginRegistry() override;
 
     /// A new registrar for `key`; nullptr when the key was asked for before.
@@ -66,7 +69,7 @@ public:
 
 private:
     BinaryMessenger *m_messenger;
-    QWidget *m_view;
+    QWindow *m_view;
     // In registration order, so plugins go in the reverse order they came.
     std::vector<std::pair<QString, std::unique_ptr<PluginRegistrar>>> m_registrars;
 };

@@ -2,8 +2,13 @@
 
 #include <dorvo/plugins/appcast.h>
 
+#include <QList>
 #include <QPointer>
-#include <QWidget>
+
+QT_BEGIN_NAMESPACE
+class QMessageBox;
+class QWindow;
+QT_END_NAMESPACE
 
 namespace dorvo::plugins {
 
@@ -26,15 +31,21 @@ bool openDownloadPage(const QUrl &url);
 /// and not waited for, so the check never blocks the event loop.
 class MessageBoxUpdatePresenter final : public UpdatePresenter {
 public:
-    /// Boxes parented to `parent`'s window (none: top-level boxes).
-    explicit MessageBoxUpdatePresenter(QWidget *parent);
+    /// Boxes that belong to `parent` (its transient children, modal to it); without a window,
+    /// application-modal boxes.
+    explicit MessageBoxUpdatePresenter(QWindow *parent);
+    /// Closes the boxes still open.
+    ~MessageBoxUpdatePresenter() override;
 
     void showUpdateAvailable(const AppcastItem &item, const QString &currentVersion) override;
     void showUpToDate(const QString &currentVersion) override;
     void showError(const QString &message) override;
 
 private:
-    QPointer<QWidget> m_parent;
+    void track(QMessageBox *box);
+
+    QPointer<QWindow> m_parent;
+    QList<QPointer<QMessageBox>> m_boxes;
 };
 
 }  // namespace dorvo::plugins
