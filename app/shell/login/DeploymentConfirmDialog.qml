@@ -15,12 +15,21 @@ Item {
     property AppTexts texts
     /// True while the question is shown.
     readonly property bool shown: page !== null
-    property DeploymentConfirmPage page: null
+    /// The question's page (a DeploymentConfirmPage) while it is shown.
+    property Item page: null
 
     function showIfPending() {
         if (!pending || !pending.pending || page)
             return
-        Modals.showModalSheet(dialog, [confirmPage]).then(() => {
+        // The page is compiled only when a link asks: most starts have none.
+        const before = Modals.openSheets.length
+        const closed = Modals.showModalSheet(dialog, [{
+            component: Qt.createComponent(Qt.resolvedUrl("DeploymentConfirmPage.qml")),
+            properties: { pending: dialog.pending, texts: dialog.texts }
+        }])
+        if (Modals.openSheets.length > before)
+            dialog.page = Modals.openSheets[Modals.openSheets.length - 1].currentPage
+        closed.then(() => {
             // Closed without an answer (close button, Escape): nothing is stored.
             if (dialog.pending)
                 dialog.pending.refuse()
@@ -35,17 +44,4 @@ Item {
         function onStateChanged() { dialog.showIfPending() }
     }
 
-    // 6.4's qmllint counts every Component as a scope boundary and reports this file's ids used
-    // inside it, though the component is only built in this file's context.
-    // qmllint disable unqualified
-    Component {
-        id: confirmPage
-        DeploymentConfirmPage {
-            id: confirmation
-            pending: dialog.pending
-            texts: dialog.texts
-            Component.onCompleted: dialog.page = confirmation
-        }
-    }
-    // qmllint enable unqualified
 }

@@ -49,7 +49,11 @@ Rectangle {
 
     /// Opens the on-premise configuration sheet.
     function openOnPremiseConfig() {
-        return Modals.showModalSheet(screen, [onPremiseSheet])
+        // Compiled on demand: most sign-ins never open it.
+        return Modals.showModalSheet(screen, [{
+            component: Qt.createComponent(Qt.resolvedUrl("OnPremiseSheet.qml")),
+            properties: { controller: screen.controller }
+        }])
     }
 
     color: Theme.colors.background
@@ -162,12 +166,4 @@ Rectangle {
         texts: screen.texts
     }
 
-    // 6.4's qmllint counts every Component as a scope boundary and reports this file's ids used
-    // inside it, though the component is only built in this file's context.
-    // qmllint disable unqualified
-    Component {
-        id: onPremiseSheet
-        OnPremiseSheet { controller: screen.controller }
-    }
-    // qmllint enable unqualified
 }

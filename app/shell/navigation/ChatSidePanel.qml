@@ -39,6 +39,7 @@ ChatSideBarSection {
     collapseTooltip: panel.texts ? panel.texts.sidePanelCollapse : ""
 
     AppNavigation { id: navigation }
+    readonly property DownloadsHandle downloads: DownloadsHandle {}
 
     ColumnLayout {
         anchors.fill: parent
@@ -99,11 +100,15 @@ ChatSideBarSection {
             Layout.topMargin: 8
             sourceComponent: panel.recentThreads
         }
-        ActiveDownloads {
+        // The running downloads' panel is built while one runs: most sessions download nothing.
+        Loader {
+            objectName: "activeDownloadsSlot"
             Layout.fillWidth: true
             Layout.leftMargin: 8
             Layout.rightMargin: 8
-            manyTitle: count => panel.texts ? panel.texts.activeDownloads(count) : String(count)
+            active: panel.downloads.notifier !== null && panel.downloads.notifier.downloads.length > 0
+            source: "qrc:/Dorvo/Shell/Downloads/ActiveDownloads.qml"
+            onLoaded: item.manyTitle = count => panel.texts ? panel.texts.activeDownloads(count) : String(count)
         }
     }
 }

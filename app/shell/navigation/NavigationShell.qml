@@ -72,14 +72,19 @@ Rectangle {
         route: shell.route
     }
 
-    NavigationBottomBar {
+    // Built only for a narrow window.
+    Loader {
         id: bottomBar
         objectName: "navigationBottomBar"
+        active: shell.narrow
         visible: shell.narrow
         height: shell.narrow ? implicitHeight : 0
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-        tabs: shell.tabs.filter(tab => !tab.developerOnly)
-        currentIndex: shell.currentIndex
-        onTabSelected: index => shellController.onShellTabSelected(index)
+        source: "NavigationBottomBar.qml"
+        onLoaded: {
+            item.tabs = Qt.binding(() => shell.tabs.filter(tab => !tab.developerOnly))
+            item.currentIndex = Qt.binding(() => shell.currentIndex)
+            item.tabSelected.connect(index => shellController.onShellTabSelected(index))
+        }
     }
 }

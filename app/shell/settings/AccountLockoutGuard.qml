@@ -53,7 +53,8 @@ Item {
         }
         const life = guard.life
         const closed = Modals.showModalSheet(guard, [{
-            component: sheetComponent,
+            // Compiled only for a locked account.
+            component: Qt.createComponent(Qt.resolvedUrl("LockoutSheet.qml")),
             properties: {
                 texts: guard.texts,
                 session: session,
@@ -84,6 +85,4 @@ Item {
                 guard.sheet.closeWith(undefined)
         }
     }
-
-    Component { id: sheetComponent; LockoutSheet {} }
 }

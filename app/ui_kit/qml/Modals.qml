@@ -10,12 +10,26 @@ QtObject {
     /// Open modals, bottom first; the last one is on top.
     property var openSheets: []
 
-    // The views the entry points build. They reach this singleton through their folder, not
+    // The views the entry points build, by file name, compiled on first use: a client that opens
+    // no sheet and no menu never loads them. They reach this singleton through their folder, not
     // through an import of the module, so loading them never waits on it.
-    readonly property Component sheetComponent: Component { ModalSheet {} }
-    readonly property Component popupComponent: Component { ActionPopupMenu {} }
-    readonly property Component actionsPageComponent: Component { ActionsPage {} }
-    readonly property Component confirmPageComponent: Component { ConfirmPage {} }
+    property var _views: ({})
+
+    /// The component of this folder's view `name` ("ModalSheet", "ConfirmPage", ...).
+    function viewComponent(name) {
+        let component = root._views[name]
+        if (!component) {
+            component = Qt.createComponent(Qt.resolvedUrl(name + ".qml"))
+            if (component.status === Component.Error)
+                console.error("Modals: " + component.errorString())
+            root._views[name] = component
+        }
+        return component
+    }
+    /// The confirmation page that showConfirmSheet opens, for menus that push it themselves.
+    function confirmPageComponent() {
+        return root.viewComponent("ConfirmPage")
+    }
 
     /// The modal sheet around `context` (an item inside one of its pages), or null.
     function sheetOf(context) {
@@ -33,7 +47,7 @@ QtObject {
         const host = KitUtils.windowContentItem(context)
         if (!host)
             return Promise.reject(new Error("showModalSheet: the context is not in a window"))
-        const sheet = sheetComponent.createObject(host, {
+        const sheet = root.viewComponent("ModalSheet").createObject(host, {
             wrapContent: options?.wrapContent ?? false,
             dismissible: options?.dismissible ?? true
         })
@@ -88,7 +102,7 @@ QtObject {
         const opts = options ?? {}
         if (anchor === undefined || anchor === null) {
             const builder = {
-                component: actionsPageComponent,
+                component: root.viewComponent("ActionsPage"),
                 properties: { entries: entries, title: opts.title ?? KitTexts.texts.actions }
             }
             if (opts.separateModal)
@@ -96,7 +110,7 @@ QtObject {
             return showActionSheet(context, builder)
         }
         const host = KitUtils.windowContentItem(context)
-        const popup = popupComponent.createObject(host, {
+        const popup = root.viewComponent("ActionPopupMenu").createObject(host, {
             entries: entries,
             anchor: anchor,
             expansion: opts.expansion ?? "auto",
@@ -122,7 +136,7 @@ QtObject {
     /// A confirmation page: options {message, confirmAction, title, headerIcon, headerIconColor,
     /// cancelLabel, confirmLabel, confirmColor}. Pushed onto the open modal or opened in a new one.
     function showConfirmSheet(context, options) {
-        return showActionSheet(context, { component: confirmPageComponent, properties: options })
+        return showActionSheet(context, { component: root.confirmPageComponent(), properties: options })
     }
 
     /// The confirmation of a destructive action: "Delete" title and button in danger, trash icon.

@@ -188,6 +188,55 @@ std::optional<DataUrl> decodeDataUrl(const QString &url)
     return data;
 }
 
+QByteArray imageFormatOf(const QByteArray &bytes)
+{
+    const auto startsWith = [&bytes](qsizetype at, const char *magic) {
+        return bytes.mid(at, qstrlen(magic)) == QByteArrayView(magic);
+    };
+    if (startsWith(0, "\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (startsWith(0, "\xff\xd8\xff"))
+        return "jpeg";
+    if (startsWith(0, "GIF87a") || startsWith(0, "GIF89a"))
+        return "gif";
+    if (startsWith(0, "RIFF") && startsWith(8, "WEBP"))
+        return "webp";
+    if (startsWith(0, "BM"))
+        return "bmp";
+    if (bytes.size() >= 4 && ((startsWith(0, "II*") && bytes.at(3) == 0) ||
+                              (startsWith(0, "MM") && bytes.at(2) == 0 && bytes.at(3) == '*')))
+        return "tiff";
+    if (bytes.size() >= 4 && bytes.at(0) == 0 && bytes.at(1) == 0 && bytes.at(3) == 0 &&
+        (bytes.at(2) == 1 || bytes.at(2) == 2))
+        return bytes.at(2) == 1 ? "ico" : "cur";
+    // An SVG document: markup that opens with its XML declaration or its root element.
+    QByteArrayView head = QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 4096));
+    if (head.startsWith("\xef\xbb\xbf"))
+        head = head.sliced(3);
+    head = head.trimmed();
+    if ((head.startsWith("<?xml") || head.startsWith("<svg")) && head.contains("<svg"))
+        return "svg";
+    return {};
+}
+
+namespace {
+
+// Named, the format is read by its own handler: Qt loads no plugin for PNG and BMP and only the
+// format's plugin for the others. Left to the content, Qt loads every image plugin (PDF's among
+// them, with its library) to ask each whether it reads the bytes, and keeps them all loaded.
+void chooseFormat(QImageReader &reader, const QByteArray &bytes)
+{
+    const QByteArray format = imageFormatOf(bytes);
+    if (format.isEmpty()) {
+        reader.setDecideFormatFromContent(true);
+        return;
+    }
+    reader.setFormat(format);
+    reader.setAutoDetectImageFormat(false);
+}
+
+}  // namespace
+
 QImage decodeImage(const QByteArray &bytes, QSize maxSize)
 {
     if (bytes.isEmpty())
@@ -196,7 +245,7 @@ QImage decodeImage(const QByteArray &bytes, QSize maxSize)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
+    chooseFormat(reader, bytes);
     if (!reader.canRead())
         return {};
     const QSize size = reader.size();
@@ -213,7 +262,7 @@ bool looksLikeImage(const QByteArray &bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
+    chooseFormat(reader, bytes);
     return reader.canRead() && reader.size().isValid();
 }
 

@@ -3,7 +3,11 @@
 #include <dorvo/test/image_host.h>
 #include <dorvo/test/run_task.h>
 
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QImageWriter>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -176,6 +180,98 @@ TEST(ImageFetch, GetWithinPassesTheAnswerOn)
     const http::Response response = runTask(getWithin(webImageClient(), request, 3s, scope));
     EXPECT_EQ(response.statusCode, 200);
     EXPECT_EQ(response.headers.value("content-type"), QByteArray("image/webp"));
+}
+
+QByteArray encoded(const char *format, QSize size = {6, 4})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    EXPECT_TRUE(writer.write(image)) << format << ": " << writer.errorString().toStdString();
+    return bytes;
+}
+
+// A 1×1 GIF: Qt writes none.
+const QByteArray kGif = QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==");
+const QByteArray kSvg = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!-- drawn by hand -->
+<svg xmlns="http://www.w3.org/2000/svg" width="6" height="4"><rect width="6" height="4" fill="teal"/></svg>)";
+
+TEST(ImageFormat, TheFirstBytesNameTheFormatAndItsHandlerReadsThePicture)
+{
+    const QSize kNoPicture = QImage().size();
+    const struct {
+        QByteArray bytes;
+        const char *format;
+        QSize size;
+    } cases[] = {
+        {encoded("png"), "png", {6, 4}},
+        {encoded("jpeg"), "jpeg", {6, 4}},
+        {encoded("bmp"), "bmp", {6, 4}},
+        {encoded("webp"), "webp", {6, 4}},
+        {encoded("tiff"), "tiff", {6, 4}},
+        {encoded("ico"), "ico", {6, 4}},
+        {kGif, "gif", {1, 1}},
+        {kSvg, "svg", {6, 4}},
+        {"\xef\xbb\xbf  \n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"3\" height=\"5\"/>", "svg", {3, 5}},
+        // What the first bytes do not tell is still read by its content.
+        {"P3\n2 1\n255\n255 0 0 0 0 255\n", "", {2, 1}},
+        // Neither a picture nor one of its signatures.
+        {"<html><body><svg/></body></html>", "", kNoPicture},
+        {"hello", "", kNoPicture},
+        {"", "", kNoPicture},
+        // A signature followed by no picture.
+        {"\x89PNG\r\n\x1a\nnot really", "png", kNoPicture},
+        {"BM and then text", "bmp", kNoPicture},
+    };
+    for (const auto &c : cases) {
+        const std::string shown = c.bytes.left(12).toPercentEncoding().toStdString();
+        EXPECT_EQ(imageFormatOf(c.bytes).toStdString(), c.format) << shown;
+        EXPECT_EQ(decodeImage(c.bytes).size(), c.size) << shown;
+        EXPECT_EQ(looksLikeImage(c.bytes), !c.size.isEmpty()) << shown;
+    }
+    // A named format still scales down to the size asked for.
+    EXPECT_EQ(decodeImage(kSvg, QSize(3, 3)).size(), QSize(3, 2));
+    EXPECT_EQ(decodeImage(encoded("png", {40, 20}), QSize(10, 10)).size(), QSize(10, 5));
+}
+
+// The image plugins mapped into this process, by file name.
+QSet<QString> loadedImagePlugins()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    QSet<QString> plugins;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const qsizetype at = line.indexOf("/imageformats/");
+        if (at >= 0)
+            plugins.insert(QString::fromLatin1(line.mid(at + 14)).section(QLatin1Char('.'), 0, 0));
+    }
+    return plugins;
+}
+
+TEST(ImageFormat, APictureLoadsNoImagePluginButItsOwn)
+{
+    // Pictures written beforehand: Qt's image writer loads every image plugin itself.
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAUAAAACAQMAAACqpIQeAAAAA1BMVEUAgIBxQSaxAAAADElEQVQI12NgYGAAAAAEAAEnNCcKAAAAAElFTkSuQmCC");
+    const QSet<QString> before = loadedImagePlugins();
+    EXPECT_EQ(decodeImage(png).size(), QSize(5, 2));
+    EXPECT_TRUE(looksLikeImage(png));
+    EXPECT_EQ(loadedImagePlugins(), before) << "a PNG loaded an image plugin";
+
+    const QByteArray jpeg = QByteArray::fromBase64(
+        "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAYEBQYFBAYGBQYHBwYIChAKCgkJChQODwwQFxQYGBcUFhYaHSUfGhsjHBYWICwgIyYnKSop"
+        "GR8tMC0oMCUoKSj/2wBDAQcHBwoIChMKChMoGhYaKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgo"
+        "KCj/wAARCAACAAMDASIAAhEBAxEB/8QAFQABAQAAAAAAAAAAAAAAAAAAAAf/xAAUEAEAAAAAAAAAAAAAAAAAAAAA/8QAFQEBAQAAAAAA"
+        "AAAAAAAAAAAABgj/xAAUEQEAAAAAAAAAAAAAAAAAAAAA/9oADAMBAAIRAxEAPwCdABykX//Z");
+    EXPECT_EQ(decodeImage(jpeg).size(), QSize(3, 2));
+    const QSet<QString> added = loadedImagePlugins() - before;
+    EXPECT_TRUE(added.isEmpty() || added == QSet<QString>{QStringLiteral("libqjpeg")})
+        << "a JPEG loaded " << QStringList(added.begin(), added.end()).join(", ").toStdString();
 }
 
 struct DataUrlCase {

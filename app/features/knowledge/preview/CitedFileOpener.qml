@@ -58,10 +58,14 @@ Item {
                 NumberAnimation { property: "scale"; from: 0.96; to: 1; duration: 100; easing.type: Easing.OutCubic }
             }
             background: Item {}
-            contentItem: CitedFilePreviewDialog {
-                fileId: popup.fileId
-                texts: root.texts
-                onCloseRequested: popup.close()
+            // The dialog's view is compiled when a file is first opened, not with every answer.
+            contentItem: Loader {
+                source: Qt.resolvedUrl("CitedFilePreviewDialog.qml")
+                onLoaded: {
+                    item.fileId = Qt.binding(() => popup.fileId)
+                    item.texts = Qt.binding(() => root.texts)
+                    item.closeRequested.connect(popup.close)
+                }
             }
             onClosed: {
                 if (root.openDialog === popup)

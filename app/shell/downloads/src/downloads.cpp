@@ -186,7 +186,10 @@ QCoro::Task<std::optional<DownloadOutcome>> DownloadsNotifier::download(QString 
         removeTask(id);
         co_return std::nullopt;
     }
-    DownloadOutcome outcome = co_await WaiterAwaiter{waiter};
+    // A named awaiter: g++ 12 destroys a temporary one holding the shared waiter twice, which
+    // freed the waiter while the completing call still held it.
+    WaiterAwaiter awaiter{waiter};
+    DownloadOutcome outcome = co_await awaiter;
     if (alive) {
         if (const auto it = m_waiters.find(id); it != m_waiters.end() && it->second == waiter)
             m_waiters.erase(it);

@@ -200,6 +200,19 @@ void TransferManagerPlugin::handle(const engine::MethodCall &call, const engine:
         start(result);
         return;
     }
+    // Without a store file there is no record to read or delete: asking about tasks leaves the
+    // SQL driver unloaded and the file uncreated until the first task is enqueued.
+    if (call.method != QLatin1String("enqueue") && !hasStore()) {
+        if (call.method == QLatin1String("allRecords"))
+            result.success(engine::EncodableList{});
+        else if (call.method == QLatin1String("cancel"))
+            cancel(call.arguments, result);
+        else if (call.method == QLatin1String("filePath"))
+            result.success();
+        else
+            result.notImplemented();
+        return;
+    }
     // Calls that come before "start" find the store open; only "start" resumes earlier tasks.
     if (!openStore()) {
         result.error(QStringLiteral("store-failed"), QStringLiteral("could not open the task store ") + m_storePath);
@@ -230,6 +243,11 @@ void TransferManagerPlugin::handle(const engine::MethodCall &call, const engine:
     }
 }
 
+bool TransferManagerPlugin::hasStore() const
+{
+    return QSqlDatabase::contains(m_connectionName) || QFileInfo::exists(m_storePath);
+}
+
 bool TransferManagerPlugin::openStore()
 {
     if (QSqlDatabase::contains(m_connectionName))
@@ -252,6 +270,12 @@ bool TransferManagerPlugin::openStore()
 void TransferManagerPlugin::start(const engine::MethodResult &result)
 {
     if (m_started) {
+        result.success(true);
+        return;
+    }
+    // No store yet: no task of an earlier run can be waiting.
+    if (!hasStore()) {
+        m_started = true;
         result.success(true);
         return;
     }
@@ -353,7 +377,8 @@ void TransferManagerPlugin::cancel(const engine::EncodableValue &arguments, cons
             m_transfers.erase(it);
             sendStatus(task, TransferStatus::Canceled);
         }
-        deleteRecord(*taskId);
+        if (hasStore())
+            deleteRecord(*taskId);
     }
     result.success(true);
 }

@@ -294,6 +294,48 @@ TEST(ActiveDownloadsViewTest, ShowsTheRunningDownloadsAndCancelsThem)
     EXPECT_TRUE(test::waitUntil([&] { return view->property("count").toInt() == 0; }));
 }
 
+QQuickItem *findByName(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findByName(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The chat side panel builds the running downloads' panel only while one runs.
+TEST(ActiveDownloadsViewTest, TheChatSidePanelBuildsTheDownloadsPanelWhileOneRuns)
+{
+    dorvo::app::importQmlModules();
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    FakeFixture f;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    state::Container::setForEngine(engine, &f.container);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Dorvo.Shell.Navigation\nChatSidePanel { width: 220; height: 600 }",
+                      QUrl(QStringLiteral("qrc:/test/Panel.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    auto *panel = qobject_cast<QQuickItem *>(object.get());
+    QCoreApplication::processEvents();
+    QQuickItem *slot = findByName(panel, QStringLiteral("activeDownloadsSlot"));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->property("item").value<QObject *>(), nullptr);
+
+    auto pending = f.start("https://files.example.invalid/a.pdf", "a.pdf");
+    ASSERT_TRUE(test::waitUntil([&] { return slot->property("item").value<QObject *>() != nullptr; }));
+    QObject *downloads = slot->property("item").value<QObject *>();
+    EXPECT_EQ(downloads->property("title").toString(), "a.pdf");
+    EXPECT_TRUE(downloads->property("visible").toBool());
+
+    QMetaObject::invokeMethod(downloads, "cancelRequested", Q_ARG(QString, f.lastTaskId()));
+    ASSERT_TRUE(test::waitUntil([&] { return pending->result.has_value(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return slot->property("item").value<QObject *>() == nullptr; }));
+}
+
 // The notifier over the real channel and plugin: a download left running by one run is restored
 // by the next, resumes and completes.
 TEST(DownloadsOverThePluginTest, ADownloadRunningAtQuitIsRestoredAndCompletes)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -236,6 +237,30 @@ TEST_F(TransferManagerPluginTest, AServerWithoutRangesMakesTheResumedTaskStartAg
     plugin = startPlugin();
     ASSERT_TRUE(waitForStatus("t1", "complete"));
     EXPECT_EQ(readFile(target.filePath("report.pdf")).toStdString(), server.body);
+}
+
+TEST_F(TransferManagerPluginTest, ARunWithoutDownloadsNeverOpensTheStore)
+{
+    const QString store = storeDir.filePath("transfers.sqlite");
+    auto plugin = startPlugin();
+    // What the downloads service asks at every start, and what a stale toast may ask later.
+    EXPECT_EQ(call("allRecords"), engine::MethodResponse::success(EncodableList{}));
+    EXPECT_EQ(call("filePath", EncodableMap{{"taskId", "t1"}}), engine::MethodResponse::success());
+    EXPECT_EQ(call("cancel", EncodableMap{{"taskIds", EncodableList{"t1"}}}), engine::MethodResponse::success(true));
+    EXPECT_FALSE(QFileInfo::exists(store));
+    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty()) << "the SQL driver was loaded";
+
+    // The first download creates the store, and the next run finds its record.
+    ASSERT_TRUE(enqueue(task("t1", server.url("/ranged/report.pdf"), "report.pdf")));
+    ASSERT_TRUE(waitForStatus("t1", "complete"));
+    EXPECT_TRUE(QFileInfo::exists(store));
+    plugin.reset();
+    plugin = startPlugin();
+    const engine::MethodResponse records = call("allRecords");
+    ASSERT_NE(records.result.getIf<EncodableList>(), nullptr);
+    ASSERT_EQ(records.result.getIf<EncodableList>()->size(), 1u);
+    EXPECT_EQ(call("filePath", EncodableMap{{"taskId", "t1"}}),
+              engine::MethodResponse::success(target.filePath("report.pdf")));
 }
 
 TEST_F(TransferManagerPluginTest, ALinkThatNoLongerAnswersEndsAsNotFound)

@@ -139,7 +139,8 @@ Item {
         }
     }
 
-    Component { id: popupComponent; CitationPopup {} }
+    // Compiled when a chip is first tapped, not with every answer.
+    property Component _popupComponent: null
 
     /// Shows the popup of the source that chip `citationIndex` cites, below the chip.
     function showCitation(citationIndex, chipRect) {
@@ -147,7 +148,9 @@ Item {
         if (!view)
             return null
         const anchor = answer.mapToItem(null, chipRect.x, chipRect.y + chipRect.height)
-        const popup = popupComponent.createObject(root, { view: view, anchor: anchor, actions: root.actions })
+        if (!root._popupComponent)
+            root._popupComponent = Qt.createComponent(Qt.resolvedUrl("CitationPopup.qml"))
+        const popup = root._popupComponent.createObject(root, { view: view, anchor: anchor, actions: root.actions })
         popup.open()
         return popup
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Dorvo.UiKit
 import Dorvo.Shell
 import Dorvo.Chat.State
@@ -47,26 +46,8 @@ IconLabelButton {
     /// The sheet that lists the answer's sources.
     function openSheet() {
         Modals.showModalSheet(root, [{
-            component: sheetComponent,
-            properties: { views: entry.sourceViews(root.texts) }
+            component: Qt.createComponent(Qt.resolvedUrl("SourcesSheetPage.qml")),
+            properties: { views: entry.sourceViews(root.texts), texts: root.texts, actions: root.actions }
         }])
     }
-
-    // 6.4's qmllint counts every Component as a scope boundary and reports this file's ids used
-    // inside it, though the components are only built in this file.
-    // qmllint disable unqualified
-    Component {
-        id: sheetComponent
-        SheetPage {
-            id: page
-            property var views: []
-            title: root.texts.sourcesTitle
-            SourceList {
-                Layout.fillWidth: true
-                views: page.views
-                actions: root.actions
-            }
-        }
-    }
-    // qmllint enable unqualified
 }

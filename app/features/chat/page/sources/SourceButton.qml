@@ -107,13 +107,18 @@ Item {
         compact: root.compact
         maxCardWidth: 480
         texts: root.texts
+        // The menu (with the resource picker it opens) is compiled when it first opens, not with
+        // the composer.
         // qmllint disable unqualified
         content: Component {
-            SourceSelectionMenu {
-                threadId: root.threadId
-                focusRoomId: root.focusRoomId
-                texts: root.texts
-                onCloseRequested: popup.close()
+            Loader {
+                source: Qt.resolvedUrl("SourceSelectionMenu.qml")
+                onLoaded: {
+                    item.threadId = Qt.binding(() => root.threadId)
+                    item.focusRoomId = Qt.binding(() => root.focusRoomId)
+                    item.texts = Qt.binding(() => root.texts)
+                    item.closeRequested.connect(popup.close)
+                }
             }
         }
         // qmllint enable unqualified

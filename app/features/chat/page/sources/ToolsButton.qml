@@ -3,7 +3,6 @@ import Dorvo.UiKit
 import Dorvo.Shell
 import Dorvo.Chat.State
 import Dorvo.Chat.Page.Sources
-import Dorvo.FocusRooms.Views
 
 // The composer's tools control: a tool icon, in the active colour while tools are selected; it
 // opens the tool menu above itself.
@@ -50,13 +49,17 @@ Item {
         compact: root.compact
         maxCardWidth: 320
         texts: root.texts
+        // The menu is compiled when it first opens, not with the composer.
         // qmllint disable unqualified
         content: Component {
-            ToolSelectionMenu {
-                threadId: root.threadId
-                focusRoomId: root.focusRoomId
-                texts: root.texts
-                onCloseRequested: popup.close()
+            Loader {
+                source: "qrc:/Dorvo/FocusRooms/Views/ToolSelectionMenu.qml"
+                onLoaded: {
+                    item.threadId = Qt.binding(() => root.threadId)
+                    item.focusRoomId = Qt.binding(() => root.focusRoomId)
+                    item.texts = Qt.binding(() => root.texts)
+                    item.closeRequested.connect(popup.close)
+                }
             }
         }
         // qmllint enable unqualified

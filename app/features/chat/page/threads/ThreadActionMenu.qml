@@ -14,8 +14,10 @@ QtObject {
 
     readonly property ChatThreadListHandle threads: ChatThreadListHandle {}
     readonly property AppNavigation navigation: AppNavigation {}
-    readonly property Component renamePage: Component { RenameThreadSheet {} }
-    readonly property Component entryComponent: Component { SheetPageMenuItem {} }
+    // The menu's views, compiled when a menu first opens: a list that is only looked at never
+    // loads them.
+    property Component _renamePage: null
+    property Component _entry: null
     // Outlives this object: a delete that ends after it went must not call into it.
     readonly property var _life: ({ mounted: true })
     Component.onDestruction: _life.mounted = false
@@ -24,18 +26,22 @@ QtObject {
     /// once the menu that shows them is gone.
     function entries(thread) {
         const t = root.texts
-        const rename = root.entryComponent.createObject(root, {
+        if (!root._entry) {
+            root._entry = Qt.createComponent("qrc:/Dorvo/UiKit/SheetPageMenuItem.qml")
+            root._renamePage = Qt.createComponent(Qt.resolvedUrl("RenameThreadSheet.qml"))
+        }
+        const rename = root._entry.createObject(root, {
             icon: 0xEB04,
             label: t ? t.threadRename : "",
-            page: { component: root.renamePage,
+            page: { component: root._renamePage,
                     properties: { texts: t, threadId: thread.id, currentTitle: thread.title ?? "",
                                   list: root.threads.notifier } }
         })
-        const remove = root.entryComponent.createObject(root, {
+        const remove = root._entry.createObject(root, {
             icon: 0xEB41,
             label: t ? t.deleteAction : "",
             destructive: true,
-            page: { component: Modals.confirmPageComponent,
+            page: { component: Modals.confirmPageComponent(),
                     properties: {
                         title: t ? t.deleteAction : "",
                         message: t ? t.threadDeleteConfirmation : "",

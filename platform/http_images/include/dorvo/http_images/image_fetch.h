@@ -56,6 +56,10 @@ struct DataUrl {
 };
 std::optional<DataUrl> decodeDataUrl(const QString &url);
 
+/// The image format that the first bytes show ("png", "jpeg", "gif", "webp", "bmp", "tiff", "ico",
+/// "cur" or "svg", as QImageReader names them), or empty when they show none of these.
+QByteArray imageFormatOf(const QByteArray &bytes);
+
 /// The picture in `bytes`, whatever its format (the content decides, not a name or a header);
 /// scaled down to fit `maxSize` when that is valid; null when the bytes are no picture.
 QImage decodeImage(const QByteArray &bytes, QSize maxSize = {});

@@ -67,6 +67,8 @@ Item {
             const tab = findByName(shell, name)
             verify(tab, name)
             verify(tab.visible)
+            // The bottom bar is built when the window turns narrow: its row is laid out a moment later.
+            waitForItemPolished(tab.parent)
             mouseClick(tab)
         }
 

@@ -51,6 +51,7 @@ QString safeTransferFileName(const QString &name);
 /// The background transfer manager of the platform. It serves the method channel
 /// "ai.dorvo/transfer_manager":
 /// - start → true: opens the task store and resumes the tasks that were running when it last stopped;
+///   the store is created by the first enqueue, so a run without downloads never opens one;
 /// - allRecords → [{task, status, progress}] of every stored task;
 /// - enqueue {task} → true, or false when the task is refused (bad URL or file name, id in use);
 /// - cancel {taskIds} → true: stops the tasks and deletes their records;
@@ -84,6 +85,8 @@ private:
     };
 
     void handle(const engine::MethodCall &call, const engine::MethodResult &result);
+    /// Whether the store exists (open, or its file on the disk).
+    bool hasStore() const;
     bool openStore();
     void start(const engine::MethodResult &result);
     void enqueue(const engine::EncodableValue &arguments, const engine::MethodResult &result);
