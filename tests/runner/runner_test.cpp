@@ -4,6 +4,7 @@
 #include <dorvo/engine/engine_view_controller.h>
 #include <dorvo/engine/method_channel.h>
 #include <dorvo/test/run_task.h>
+#include <dorvo/test/scoped_environment.h>
 #include <dorvo/test/test_backend.h>
 
 #include <QAction>
@@ -31,32 +32,12 @@ using engine::MethodCall;
 using engine::MethodChannel;
 using engine::MethodResult;
 
-// Sets an environment variable for one test and restores it afterwards.
-class ScopedVariable {
-public:
-    ScopedVariable(const char *name, const QByteArray &value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
+using test::ScopedEnvironment;
 
 // A window that takes the engine without App: the menu and the engine, nothing of App's start-up.
 void awakeWithoutApp(MainWindow &window)
 {
-    ScopedVariable noApp(EngineViewController::kAppLibraryVariable, "/nonexistent/libdorvo_app.so");
+    ScopedEnvironment noApp(EngineViewController::kAppLibraryVariable, "/nonexistent/libdorvo_app.so");
     window.awakeFromNib();
 }
 
@@ -362,33 +343,6 @@ TEST(MainWindow, WithoutAppTheWindowAppearsAtOnce)
     window.showWhenPresentable(60000);
     EXPECT_TRUE(window.isVisible());
 }
-
-// Sets environment variables for one test and restores them afterwards.
-class ScopedEnvironment {
-public:
-    void set(const char *name, const QByteArray &value)
-    {
-        m_saved.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
-        qputenv(name, value);
-    }
-    ~ScopedEnvironment()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->had)
-                qputenv(it->name, it->value);
-            else
-                qunsetenv(it->name);
-        }
-    }
-
-private:
-    struct Saved {
-        const char *name;
-        bool had;
-        QByteArray value;
-    };
-    std::vector<Saved> m_saved;
-};
 
 QQuickItem *findVisible(QQuickItem *item, const QString &name)
 {

@@ -3,6 +3,7 @@
 #include <dorvo/engine/error_hook.h>
 #include <dorvo/engine/method_channel.h>
 #include <dorvo/test/run_task.h>
+#include <dorvo/test/scoped_environment.h>
 
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -15,27 +16,7 @@
 namespace dorvo::engine {
 namespace {
 
-// Sets an environment variable for one test and restores it afterwards.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char *name, const QByteArray &value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
+using test::ScopedEnvironment;
 
 TEST(EngineViewController, LoadsAppWhichShowsItsRootItemFillingTheView)
 {

@@ -261,21 +261,35 @@ QList<QQuickItem *> rowsOf(QQuickItem *root)
 
 // The panel that screens place, over the app's container: it shows the notifier's downloads with
 // the progress of each, and its cancel reaches the notifier.
-TEST(ActiveDownloadsViewTest, ShowsTheRunningDownloadsAndCancelsThem)
-{
-    dorvo::app::importQmlModules();
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+// App's QML over a fake downloads service: `qml` made into an item in an engine of its own.
+class DownloadsViewHost {
+public:
+    explicit DownloadsViewHost(const QByteArray &qml)
+    {
+        dorvo::app::importQmlModules();
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        state::Container::setForEngine(engine, &f.container);
+        QQmlComponent component(&engine);
+        component.setData(qml, QUrl(QStringLiteral("qrc:/test/View.qml")));
+        object.reset(component.create());
+        error = component.errorString().toStdString();
+        QCoreApplication::processEvents();
+    }
+    QQuickItem *item() const { return qobject_cast<QQuickItem *>(object.get()); }
+
     FakeFixture f;
     QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    state::Container::setForEngine(engine, &f.container);
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Dorvo.Shell.Downloads\nActiveDownloads { width: 360; isExpanded: true }",
-                      QUrl(QStringLiteral("qrc:/test/View.qml")));
-    std::unique_ptr<QObject> object(component.create());
-    ASSERT_TRUE(object) << component.errorString().toStdString();
-    auto *view = qobject_cast<QQuickItem *>(object.get());
-    QCoreApplication::processEvents();
+    std::unique_ptr<QObject> object;
+    std::string error;
+};
+
+TEST(ActiveDownloadsViewTest, ShowsTheRunningDownloadsAndCancelsThem)
+{
+    DownloadsViewHost host("import QtQuick\nimport Dorvo.Shell.Downloads\nActiveDownloads { width: 360; isExpanded: true }");
+    ASSERT_TRUE(host.object) << host.error;
+    FakeFixture &f = host.f;
+    QQuickItem *view = host.item();
     EXPECT_EQ(view->property("count").toInt(), 0);
     EXPECT_FALSE(view->isVisible());
 
@@ -308,19 +322,10 @@ QQuickItem *findByName(QQuickItem *root, const QString &name)
 // The chat side panel builds the running downloads' panel only while one runs.
 TEST(ActiveDownloadsViewTest, TheChatSidePanelBuildsTheDownloadsPanelWhileOneRuns)
 {
-    dorvo::app::importQmlModules();
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    FakeFixture f;
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    state::Container::setForEngine(engine, &f.container);
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Dorvo.Shell.Navigation\nChatSidePanel { width: 220; height: 600 }",
-                      QUrl(QStringLiteral("qrc:/test/Panel.qml")));
-    std::unique_ptr<QObject> object(component.create());
-    ASSERT_TRUE(object) << component.errorString().toStdString();
-    auto *panel = qobject_cast<QQuickItem *>(object.get());
-    QCoreApplication::processEvents();
+    DownloadsViewHost host("import QtQuick\nimport Dorvo.Shell.Navigation\nChatSidePanel { width: 220; height: 600 }");
+    ASSERT_TRUE(host.object) << host.error;
+    FakeFixture &f = host.f;
+    QQuickItem *panel = host.item();
     QQuickItem *slot = findByName(panel, QStringLiteral("activeDownloadsSlot"));
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->property("item").value<QObject *>(), nullptr);
