@@ -59,3 +59,5 @@ void AppDelegate::checkForUpdates()
 }
 
 }  // namespace dorvo::runner
+
+#include "moc_app_delegate.cpp"

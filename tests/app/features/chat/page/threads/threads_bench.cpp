@@ -208,3 +208,5 @@ int ThreadsBench::historySize(const QString &threadId)
 }
 
 }  // namespace dorvo::chat::testing
+
+#include "moc_threads_bench.cpp"
