@@ -155,3 +155,17 @@ function(dorvo_skip_needless_autogen dir)
     dorvo_skip_needless_autogen(${subdir})
   endforeach()
 endfunction()
+
+# dorvo_drop_missing_moc_json(target): Qt 6.4 lists the moc outputs that make up a QML module's
+# type information, and for a header whose moc output a source includes (see the top-level
+# CMakeLists.txt) it names both the included file and the one it would have had in
+# mocs_compilation.cpp, which is never written: moc then fails on a clean build. The list drops
+# the names of files that do not exist, right after Qt writes it.
+function(dorvo_drop_missing_moc_json target)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(list ${binary_dir}/meta_types/${target}_json_file_list.txt)
+  if(CMAKE_GENERATOR MATCHES "Ninja")
+    add_custom_command(OUTPUT ${list} APPEND
+      COMMAND ${CMAKE_COMMAND} -DLIST=${list} -P ${CMAKE_SOURCE_DIR}/cmake/drop_missing_files.cmake)
+  endif()
+endfunction()
