@@ -89,3 +89,83 @@ function(dorvo_precompile target)
     endif()
   endif()
 endfunction()
+
+# dorvo_skip_needless_autogen(): AUTOMOC and AUTOUIC off on every target of the tree that has
+# nothing for moc. Each target with them on gets an autogen step (moc's predefined macros from the
+# compiler, a scan of its sources) and a mocs_compilation.cpp to compile, even when both come out
+# empty: Qt's generated object libraries (a QML module's resources, its plugin's init and its
+# cache loader) never need moc, and neither does a library or test without Q_OBJECT, Q_GADGET or
+# Q_NAMESPACE in its sources or the headers beside them. A target with a generated or
+# out-of-tree source (a QML plugin's class, a generated texts class) keeps them.
+function(dorvo_skip_needless_autogen dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(automoc ${target} AUTOMOC)
+    if(NOT automoc)
+      continue()
+    endif()
+    if(target MATCHES "_resources_[0-9]+$|plugin_init$|_qmlcache$")
+      set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
+      continue()
+    endif()
+    get_target_property(uri ${target} QT_QML_MODULE_URI)
+    if(uri)
+      # qt_add_qml_module reads the module's types from moc's output.
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    set(needs_moc FALSE)
+    foreach(source IN LISTS sources)
+      if(source MATCHES "^\\$<TARGET_OBJECTS:")
+        # Objects compiled (and moc'ed) by their own target.
+        continue()
+      endif()
+      if(source MATCHES "^\\$<")
+        set(needs_moc TRUE)
+        break()
+      endif()
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} OUTPUT_VARIABLE path)
+      cmake_path(IS_PREFIX CMAKE_SOURCE_DIR ${path} in_tree)
+      cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${path} in_build)
+      if(NOT in_tree OR in_build OR NOT EXISTS ${path})
+        set(needs_moc TRUE)
+        break()
+      endif()
+      cmake_path(REPLACE_EXTENSION path LAST_ONLY .h OUTPUT_VARIABLE header)
+      foreach(file IN ITEMS ${path} ${header})
+        if(EXISTS ${file})
+          file(STRINGS ${file} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA|moc_[A-Za-z0-9_]+\\.cpp|\\.moc\"")
+          if(hits)
+            set(needs_moc TRUE)
+            break()
+          endif()
+        endif()
+      endforeach()
+      if(needs_moc)
+        break()
+      endif()
+    endforeach()
+    if(NOT needs_moc)
+      set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    dorvo_skip_needless_autogen(${subdir})
+  endforeach()
+endfunction()
+
+# dorvo_drop_missing_moc_json(target): Qt 6.4 lists the moc outputs that make up a QML module's
+# type information, and for a header whose moc output a source includes (see the top-level
+# CMakeLists.txt) it names both the included file and the one it would have had in
+# mocs_compilation.cpp, which is never written: moc then fails on a clean build. The list drops
+# the names of files that do not exist, right after Qt writes it.
+function(dorvo_drop_missing_moc_json target)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(list ${binary_dir}/meta_types/${target}_json_file_list.txt)
+  if(CMAKE_GENERATOR MATCHES "Ninja")
+    add_custom_command(OUTPUT ${list} APPEND
+      COMMAND ${CMAKE_COMMAND} -DLIST=${list} -P ${CMAKE_SOURCE_DIR}/cmake/drop_missing_files.cmake)
+  endif()
+endfunction()

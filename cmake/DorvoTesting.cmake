@@ -45,7 +45,7 @@ endfunction()
 # (passed as -input when the test runs).
 function(dorvo_add_quick_test name)
   cmake_parse_arguments(ARG "" "SOURCE_DIR" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${CMAKE_SOURCE_DIR}/tests/support/quick_test_main.cpp ${ARG_SOURCES})
+  add_executable(${name} $<TARGET_OBJECTS:dorvo_quick_test_main> ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE dorvo_app Qt6::QuickTest Qt6::Quick Qt6::QuickControls2 ${ARG_LIBS})
   dorvo_unity_options(${name})
   add_test(NAME ${name} COMMAND ${name} -import ${CMAKE_BINARY_DIR}/qml -input ${ARG_SOURCE_DIR})

@@ -54,3 +54,5 @@ void AppDelegate::closeAllWindows()
 }
 
 }  // namespace dorvo::runner
+
+#include "moc_app_delegate.cpp"

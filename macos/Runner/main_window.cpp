@@ -165,3 +165,5 @@ void MainWindow::showWhenPresentable(int fallbackMs)
 }
 
 }  // namespace dorvo::runner
+
+#include "moc_main_window.cpp"

@@ -111,3 +111,5 @@ void SingleInstance::accept()
 }
 
 }  // namespace dorvo::runner
+
+#include "moc_single_instance.cpp"

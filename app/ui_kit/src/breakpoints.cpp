@@ -47,3 +47,5 @@ ModalType modalTypeFor(double width)
 }
 
 }  // namespace dorvo::ui_kit
+
+#include "dorvo/ui_kit/moc_breakpoints.cpp"

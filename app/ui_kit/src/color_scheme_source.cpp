@@ -76,3 +76,5 @@ void PortalColorSchemeSource::applyPortalValue(uint value)
 }
 
 }  // namespace dorvo::ui_kit
+
+#include "dorvo/ui_kit/moc_color_scheme_source.cpp"

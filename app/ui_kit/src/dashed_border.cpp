@@ -50,3 +50,5 @@ void DashedBorder::paint(QPainter *painter)
 }
 
 }  // namespace dorvo::ui_kit
+
+#include "dorvo/ui_kit/moc_dashed_border.cpp"

@@ -151,3 +151,5 @@ void FocusedFieldKeeper::checkNow()
 }
 
 }  // namespace dorvo::ui_kit
+
+#include "dorvo/ui_kit/moc_focused_field_keeper.cpp"

@@ -50,3 +50,5 @@ void FormSubmitState::submit()
 }
 
 }  // namespace dorvo::ui_kit
+
+#include "dorvo/ui_kit/moc_form_submit_state.cpp"

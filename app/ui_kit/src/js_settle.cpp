@@ -98,3 +98,5 @@ void AsyncActionRunner::run()
 }
 
 }  // namespace dorvo::ui_kit
+
+#include "dorvo/ui_kit/moc_js_settle.cpp"

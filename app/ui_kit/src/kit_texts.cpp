@@ -41,3 +41,5 @@ QString KitTexts::text(const QString &key) const
 }
 
 }  // namespace dorvo::ui_kit
+
+#include "dorvo/ui_kit/moc_kit_texts.cpp"

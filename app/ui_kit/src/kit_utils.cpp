@@ -99,3 +99,5 @@ QString KitUtils::glyph(int codePoint) const
 }
 
 }  // namespace dorvo::ui_kit
+
+#include "dorvo/ui_kit/moc_kit_utils.cpp"

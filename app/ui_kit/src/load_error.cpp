@@ -147,3 +147,5 @@ void LoadErrorState::finishRetry()
 }
 
 }  // namespace dorvo::ui_kit
+
+#include "dorvo/ui_kit/moc_load_error.cpp"

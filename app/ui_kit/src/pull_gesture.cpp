@@ -97,3 +97,5 @@ void PullGesture::finish()
 }
 
 }  // namespace dorvo::ui_kit
+
+#include "dorvo/ui_kit/moc_pull_gesture.cpp"

@@ -29,3 +29,5 @@ QFuture<void> handleUiResponse(ToastPresenter &presenter, const UiResult &result
 }
 
 }  // namespace dorvo::ui_kit
+
+#include "dorvo/ui_kit/moc_result_handler.cpp"

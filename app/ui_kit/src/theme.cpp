@@ -181,3 +181,5 @@ void initUiKit()
 }
 
 }  // namespace dorvo::ui_kit
+
+#include "dorvo/ui_kit/moc_theme.cpp"

@@ -189,3 +189,5 @@ ThemeExtension lerpExtension(const ThemeExtension &from, const ThemeExtension &t
 }
 
 }  // namespace dorvo::ui_kit
+
+#include "dorvo/ui_kit/moc_theme_tokens.cpp"

@@ -157,3 +157,5 @@ QFuture<void> showInfoToast(ToastPresenter &presenter, const QString &message,
 }
 
 }  // namespace dorvo::ui_kit
+
+#include "dorvo/ui_kit/moc_toast_presenter.cpp"

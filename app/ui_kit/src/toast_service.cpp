@@ -133,3 +133,5 @@ void ToastService::pressAction(int id)
 }
 
 }  // namespace dorvo::ui_kit
+
+#include "dorvo/ui_kit/moc_toast_service.cpp"

@@ -136,3 +136,5 @@ bool BinaryMessenger::hasMessageHandler(const QString &channel) const
 }
 
 }  // namespace dorvo::engine
+
+#include "dorvo/engine/moc_binary_messenger.cpp"

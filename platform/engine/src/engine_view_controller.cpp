@@ -270,3 +270,5 @@ void EngineViewController::callAppEntry(DorvoAppEntry entry)
 }
 
 }  // namespace dorvo::engine
+
+#include "dorvo/engine/moc_engine_view_controller.cpp"

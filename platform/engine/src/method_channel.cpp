@@ -102,3 +102,5 @@ void MethodChannel::setMethodCallHandler(MethodCallHandler handler) const
 }
 
 }  // namespace dorvo::engine
+
+#include "moc_response_waiter.cpp"

@@ -74,3 +74,5 @@ void FormControl::revalidate()
 }
 
 }  // namespace dorvo::forms
+
+#include "dorvo/forms/moc_form_control.cpp"

@@ -93,3 +93,5 @@ void FormGroup::clearControls(QQmlListProperty<FormControl> *list)
 }
 
 }  // namespace dorvo::forms
+
+#include "dorvo/forms/moc_form_group.cpp"

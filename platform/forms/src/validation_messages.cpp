@@ -36,3 +36,5 @@ QString ValidationMessages::errorText(FormControl *control, const QVariantMap &f
 }
 
 }  // namespace dorvo::forms
+
+#include "dorvo/forms/moc_validation_messages.cpp"

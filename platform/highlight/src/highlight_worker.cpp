@@ -122,3 +122,5 @@ void HighlightWorker::shutdown()
 }
 
 }  // namespace dorvo::highlight::detail
+
+#include "moc_highlight_worker.cpp"

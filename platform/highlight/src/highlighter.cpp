@@ -192,3 +192,5 @@ void Highlighter::deliver(quint64 request, const HighlightResult &result)
 }
 
 }  // namespace dorvo::highlight
+
+#include "dorvo/highlight/moc_highlighter.cpp"

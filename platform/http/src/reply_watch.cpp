@@ -142,3 +142,5 @@ void ReplyPump::poke()
 }
 
 }  // namespace dorvo::http::detail
+
+#include "moc_reply_watch.cpp"

@@ -48,3 +48,5 @@ RequestScope::~RequestScope()
 }
 
 }  // namespace dorvo::http
+
+#include "dorvo/http/moc_request_scope.cpp"

@@ -168,3 +168,5 @@ QUrl HttpImages::source(const QString &url) const
 }
 
 }  // namespace dorvo::http_images
+
+#include "dorvo/http_images/moc_http_image_provider.cpp"

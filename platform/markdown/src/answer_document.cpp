@@ -302,3 +302,5 @@ QString dumpDocument(const QTextDocument &document)
 }
 
 }  // namespace dorvo::markdown
+
+#include "dorvo/markdown/moc_answer_document.cpp"

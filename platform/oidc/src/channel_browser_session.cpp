@@ -140,3 +140,6 @@ std::shared_ptr<BrowserSession> createChannelBrowserSession(engine::BinaryMessen
 }
 
 }  // namespace dorvo::oidc
+
+#include "dorvo/oidc/moc_browser_session.cpp"
+#include "moc_channel_browser_step.cpp"

@@ -91,3 +91,5 @@ IncomingLinks *IncomingLinks::instance()
 }
 
 }  // namespace dorvo::oidc
+
+#include "dorvo/oidc/moc_incoming_links.cpp"

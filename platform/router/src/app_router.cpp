@@ -30,3 +30,5 @@ void AppRouter::componentComplete()
 }
 
 }  // namespace dorvo::router
+
+#include "dorvo/router/moc_app_router.cpp"

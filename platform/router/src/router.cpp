@@ -302,3 +302,5 @@ void Router::resetBranch(const QString &shell, int index)
 }
 
 }  // namespace dorvo::router
+
+#include "dorvo/router/moc_router.cpp"

@@ -175,3 +175,5 @@ std::string Container::cycleText(const ElementBase &again) const
 }
 
 }  // namespace dorvo::state
+
+#include "dorvo/state/moc_container.cpp"

@@ -39,3 +39,5 @@ void NotifierBase::unmount()
 }
 
 }  // namespace dorvo::state
+
+#include "dorvo/state/moc_notifier.cpp"

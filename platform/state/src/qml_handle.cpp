@@ -66,3 +66,5 @@ void HandleBase::setError(const QString &error)
 }
 
 }  // namespace dorvo::state
+
+#include "dorvo/state/moc_qml_handle.cpp"

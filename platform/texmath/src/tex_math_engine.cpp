@@ -228,3 +228,5 @@ void TexMathEngine::close()
 }
 
 }  // namespace dorvo::texmath::detail
+
+#include "moc_tex_math_engine.cpp"

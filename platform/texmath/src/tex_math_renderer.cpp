@@ -217,3 +217,5 @@ void TexMathRenderer::deliver(const Waiter &waiter, const TexMathResult &result)
 }
 
 }  // namespace dorvo::texmath
+
+#include "dorvo/texmath/moc_tex_math_renderer.cpp"

@@ -40,3 +40,5 @@ void TestRouter::setSignedIn(bool signedIn)
 }
 
 }  // namespace dorvo::router::testing
+
+#include "moc_test_router.cpp"

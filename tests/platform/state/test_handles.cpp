@@ -31,3 +31,6 @@ QCoro::Task<Outcome> TaskNotifier::failAfter(int delay)
 }
 
 }  // namespace dorvo::state::testing
+
+#include "moc_test_handles.cpp"
+#include "moc_test_notifiers.cpp"

@@ -235,3 +235,5 @@ const state::NotifierProvider<AppSettings> appSettingsProvider(
     state::Lifetime::KeepAlive);
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/moc_app_settings.cpp"

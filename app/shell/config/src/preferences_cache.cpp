@@ -125,3 +125,5 @@ void setPreferencesCache(std::shared_ptr<PreferencesCache> cache)
 }
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/moc_preferences_cache.cpp"

@@ -51,3 +51,5 @@ QVariant DesktopActions::readDropItemPayload(const QVariant &inAppData)
 }
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/desktop/moc_desktop_qml.cpp"

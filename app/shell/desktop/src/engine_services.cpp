@@ -39,3 +39,5 @@ EngineServices *EngineServices::forObject(const QObject *object)
 }
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/desktop/moc_engine_services.cpp"

@@ -69,3 +69,5 @@ void MenuBarChannelHost::componentComplete()
 }
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/desktop/moc_menu_bar.cpp"

@@ -32,3 +32,5 @@ void DeveloperActions::simulateCriticalError()
 }
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/dev/moc_developer_actions.cpp"

@@ -342,3 +342,5 @@ ui_kit::ToastAction openFolderAction(const QString &filePath, const AppLocalizat
 }
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/downloads/moc_downloads.cpp"

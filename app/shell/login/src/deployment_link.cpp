@@ -155,3 +155,5 @@ QString applyDeploymentFromLink(PendingDeploymentNotifier &pending, const std::o
 }
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/login/moc_deployment_link.cpp"

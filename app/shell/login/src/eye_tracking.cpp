@@ -40,3 +40,5 @@ QVariant MascotGeometry::eyeTarget(bool loaded, qreal width, qreal height, QPoin
 }
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/login/moc_eye_tracking.cpp"

@@ -166,3 +166,5 @@ void LoginController::readLinks()
 }
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/login/moc_login_controller.cpp"

@@ -193,3 +193,5 @@ void NavigationShellController::onShellTabSelected(int index)
 }
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/navigation/moc_navigation_shell.cpp"

@@ -179,3 +179,5 @@ void ScrollControllerRegistration::acquire()
 }
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/navigation/moc_scroll_controllers.cpp"

@@ -19,3 +19,5 @@ const state::NotifierProviderFamily<SidePanelExpandedNotifier, SidebarType> side
     QStringLiteral("sidePanelExpandedProvider"), state::Lifetime::KeepAlive);
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/navigation/moc_side_panel.cpp"

@@ -169,3 +169,5 @@ QVariantMap AppNavigation::newToolPrefill(const QVariantMap &query) const
 }
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/routing/moc_app_navigation.cpp"

@@ -275,3 +275,5 @@ std::shared_ptr<router::Router> buildAppRouter(state::Ref ref)
 void installAppRouter() { router::installRouterBuilder(&buildAppRouter); }
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/routing/moc_app_router.cpp"

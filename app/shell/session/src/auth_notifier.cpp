@@ -624,3 +624,5 @@ QCoro::QmlTask AuthHandle::logout()
 }
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/session/moc_auth_notifier.cpp"

@@ -126,3 +126,5 @@ const state::NotifierProvider<PersonalSpaceNotifier> personalSpaceProvider(
     state::Lifetime::KeepAlive);
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/session/moc_critical_error.cpp"

@@ -89,3 +89,5 @@ const state::NotifierProvider<CriticalErrorPageNotifier> criticalErrorPageProvid
     QStringLiteral("criticalErrorPageProvider"), [](state::Ref) { return std::make_unique<CriticalErrorPageNotifier>(); });
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/session/moc_critical_error_page.cpp"

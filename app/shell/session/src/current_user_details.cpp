@@ -138,3 +138,5 @@ const state::FutureProvider<bool> sentryAuthProvider(QStringLiteral("sentryAuthP
                                                      state::Lifetime::KeepAlive);
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/session/moc_current_user_details.cpp"

@@ -217,3 +217,5 @@ QCoro::QmlTask AccountSession::runLockoutAction(const QString &which, AppTexts *
 }
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/settings/moc_account_session.cpp"

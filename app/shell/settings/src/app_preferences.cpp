@@ -79,3 +79,5 @@ void AppPreferences::setLanguage(const QString &code)
 }
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/settings/moc_app_preferences.cpp"

@@ -44,3 +44,5 @@ QCoro::Task<std::vector<api::GroupDto>> UserGroupsNotifier::load(state::Ref ref)
 const state::NotifierProvider<UserGroupsNotifier> userGroupsProvider(QStringLiteral("userGroupsProvider"));
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/settings/moc_memberships.cpp"

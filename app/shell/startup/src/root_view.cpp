@@ -123,3 +123,5 @@ QString RootViewState::breakpoint() const
 }
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/startup/moc_root_view.cpp"

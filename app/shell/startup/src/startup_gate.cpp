@@ -192,3 +192,5 @@ void StartupGateState::appShown()
 }
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/startup/moc_startup_gate.cpp"

@@ -92,3 +92,5 @@ const state::Provider<std::shared_ptr<TextScaleSource>> textScaleSourceProvider(
     state::Lifetime::KeepAlive);
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/startup/moc_text_scale.cpp"

@@ -121,3 +121,5 @@ void connectTextsToQml(QQmlEngine &engine, CurrentTextsNotifier &notifier)
 }
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/moc_texts.cpp"

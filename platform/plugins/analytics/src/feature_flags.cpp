@@ -175,3 +175,5 @@ void FeatureFlagStore::onFinished(QNetworkReply *reply)
 }
 
 }  // namespace dorvo::plugins
+
+#include "dorvo/plugins/moc_feature_flags.cpp"

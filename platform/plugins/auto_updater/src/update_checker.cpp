@@ -114,3 +114,5 @@ void UpdateChecker::finish(bool inBackground, const UpdateCheckOutcome &outcome,
 }
 
 }  // namespace dorvo::plugins
+
+#include "dorvo/plugins/moc_update_checker.cpp"

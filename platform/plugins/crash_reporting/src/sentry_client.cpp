@@ -282,3 +282,5 @@ void SentryClient::send(const QByteArray &itemType, const QString &eventId, cons
 }
 
 }  // namespace dorvo::plugins
+
+#include "dorvo/plugins/moc_sentry_client.cpp"

@@ -46,3 +46,5 @@ void UrlInbox::deliver(const QUrl &url)
 }
 
 }  // namespace dorvo::plugins
+
+#include "dorvo/plugins/moc_url_inbox.cpp"

@@ -145,3 +145,5 @@ void WebAuthSessionPlugin::sendLink(const QUrl &url)
 }
 
 }  // namespace dorvo::plugins
+
+#include "dorvo/plugins/moc_web_auth_session_plugin.cpp"

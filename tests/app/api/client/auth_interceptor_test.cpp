@@ -205,3 +205,5 @@ TEST(ClientProviders, FailedRequestReporterStandsFirst)
     EXPECT_EQ(recorder->seen[0].first, http::ErrorKind::BadResponse);  // seen before the error interceptor maps it
     EXPECT_EQ(recorder->seen[0].second, 500);
 }
+
+#include "moc_fakes.cpp"

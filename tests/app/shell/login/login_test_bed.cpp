@@ -164,3 +164,5 @@ void registerLoginTestBed()
 }  // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(registerLoginTestBed)
+
+#include "moc_login_test_bed.cpp"

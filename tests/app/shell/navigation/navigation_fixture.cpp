@@ -86,3 +86,5 @@ int NavigationFixture::knowledgeSpacesReloads() const
 }
 
 }  // namespace dorvo::shell::testing
+
+#include "moc_navigation_fixture.cpp"

@@ -146,3 +146,5 @@ void SettingsBench::storePreference(const QString &key, const QString &value)
 }
 
 }  // namespace dorvo::shell
+
+#include "moc_settings_bench.cpp"

@@ -172,3 +172,5 @@ void ChatComposer::reportSendFailed()
 }
 
 }  // namespace dorvo::chat
+
+#include "dorvo/chat/state/moc_chat_composer.cpp"

@@ -21,3 +21,5 @@ int ChatMessageValue::sourceCount() const
 }
 
 }  // namespace dorvo::chat
+
+#include "dorvo/chat/state/moc_chat_message_value.cpp"

@@ -447,3 +447,6 @@ const state::NotifierProviderFamily<ComposerDraftNotifier, std::optional<QString
     [](state::Ref, const std::optional<QString> &) { return std::make_unique<ComposerDraftNotifier>(); });
 
 }  // namespace dorvo::chat
+
+#include "dorvo/chat/state/moc_chat_handles.cpp"
+#include "dorvo/chat/state/moc_chat_notifier.cpp"

@@ -213,3 +213,5 @@ const state::NotifierProvider<LastChatSettingsNotifier> lastChatSettingsProvider
     QStringLiteral("lastChatSettingsProvider"));
 
 }  // namespace dorvo::chat
+
+#include "dorvo/chat/state/moc_chat_settings.cpp"

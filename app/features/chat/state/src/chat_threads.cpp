@@ -489,3 +489,5 @@ const state::NotifierProvider<ChatThreadMapNotifier> chatThreadMapProvider(
 const state::NotifierProviderFamily<ChatThreadNotifier, QString> chatThreadProvider(QStringLiteral("chatThreadProvider"));
 
 }  // namespace dorvo::chat
+
+#include "dorvo/chat/state/moc_chat_threads.cpp"

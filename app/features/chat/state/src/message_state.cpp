@@ -210,3 +210,5 @@ const state::NotifierProvider<IdSetNotifier> streamingThreadIdsProvider(
     state::Lifetime::KeepAlive);
 
 }  // namespace dorvo::chat
+
+#include "dorvo/chat/state/moc_message_state.cpp"

@@ -171,3 +171,5 @@ const state::NotifierProviderFamily<HistoryMessageNotifier, HistoryMessageKey> h
     QStringLiteral("historyMessageProvider"));
 
 }  // namespace dorvo::chat
+
+#include "dorvo/chat/state/moc_thread_history.cpp"

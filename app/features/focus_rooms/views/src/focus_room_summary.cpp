@@ -51,3 +51,5 @@ void FocusRoomSummary::update(bool loading, bool failed, bool known, const QStri
 }
 
 }  // namespace dorvo::focus_rooms
+
+#include "dorvo/focus_rooms/views/moc_focus_room_summary.cpp"

@@ -216,3 +216,5 @@ void ToolSelectionController::retry()
 }
 
 }  // namespace dorvo::focus_rooms
+
+#include "dorvo/focus_rooms/views/moc_focus_room_views.cpp"

@@ -205,3 +205,6 @@ const state::FutureProviderFamily<std::optional<api::FileResourceIndexingStatus>
     QStringLiteral("fileIndexingStatusProvider"), &buildFileIndexingStatus);
 
 }  // namespace dorvo::knowledge
+
+#include "dorvo/knowledge/lookups/moc_lookup_handles.cpp"
+#include "dorvo/knowledge/lookups/moc_resource_lookups.cpp"

@@ -226,3 +226,5 @@ QString ResourceExplorerPageHandle::scopeName() const
 }
 
 }  // namespace dorvo::knowledge
+
+#include "dorvo/knowledge/picker/moc_explorer_state.cpp"

@@ -165,3 +165,5 @@ const state::NotifierProvider<KbNavigationNotifier> kbNavigationProvider(
     state::Lifetime::KeepAlive);
 
 }  // namespace dorvo::knowledge
+
+#include "dorvo/knowledge/moc_kb_navigation.cpp"

@@ -106,3 +106,5 @@ void SettingsMenuModel::setLinks(const QString &privacy, const QString &terms, c
 }
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/settings/layout/moc_settings_menu_model.cpp"

@@ -91,3 +91,5 @@ QString SettingsPages::labelKey(const QString &name) const
 }
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/settings/layout/moc_settings_pages.cpp"

@@ -95,3 +95,5 @@ QStringList SettingsTabsHandle::labels(AppTexts *texts) const
 }
 
 }  // namespace dorvo::shell
+
+#include "dorvo/shell/settings/layout/moc_settings_tabs.cpp"

@@ -56,3 +56,5 @@ QCoro::QmlTask AnswerClipboard::copyImage(const QString &url)
 }
 
 }  // namespace dorvo::chat::answer
+
+#include "dorvo/chat/answer/copy/moc_answer_clipboard.cpp"

@@ -70,3 +70,5 @@ ui_kit::UiResult toViewResult(const api::UiResponseModel &model, const shell::Ap
 }
 
 }  // namespace dorvo::chat::answer
+
+#include "dorvo/chat/answer/copy/moc_answer_image_saving.cpp"

@@ -64,3 +64,5 @@ void CopyControl::setBusy(bool busy)
 }
 
 }  // namespace dorvo::chat::answer
+
+#include "dorvo/chat/answer/copy/moc_copy_state.cpp"

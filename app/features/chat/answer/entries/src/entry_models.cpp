@@ -331,3 +331,5 @@ void ComposerDraftWriter::setDraft(const QString &text)
 }
 
 }  // namespace dorvo::chat::answer
+
+#include "dorvo/chat/answer/entries/moc_entry_models.cpp"

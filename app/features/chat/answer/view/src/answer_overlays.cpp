@@ -75,3 +75,5 @@ void AnswerOverlayModel::replaceFrom(int firstBlock, std::vector<AnswerOverlay> 
 }
 
 }  // namespace dorvo::chat::answer
+
+#include "dorvo/chat/answer/view/moc_answer_overlays.cpp"

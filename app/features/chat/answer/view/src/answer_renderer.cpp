@@ -1023,3 +1023,5 @@ std::vector<AnswerOverlay> AnswerRenderer::overlaysOfBlock(int topBlock) const
 }
 
 }  // namespace dorvo::chat::answer
+
+#include "dorvo/chat/answer/view/moc_answer_renderer.cpp"

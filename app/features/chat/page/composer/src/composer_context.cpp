@@ -48,3 +48,5 @@ void ComposerContext::setPrivacyPolicyUrl(const QString &url)
 }
 
 }  // namespace dorvo::chat
+
+#include "dorvo/chat/page/composer/moc_composer_context.cpp"

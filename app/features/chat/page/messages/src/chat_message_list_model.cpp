@@ -406,3 +406,5 @@ void ChatMessageListModel::resetCounters()
 }
 
 }  // namespace dorvo::chat
+
+#include "dorvo/chat/page/messages/moc_chat_message_list_model.cpp"

@@ -63,3 +63,5 @@ QRectF AnchoredPopupRules::popupRect(const QVariantMap &anchor, const QSizeF &wi
 }
 
 }  // namespace dorvo::chat
+
+#include "dorvo/chat/sources/moc_source_button.cpp"

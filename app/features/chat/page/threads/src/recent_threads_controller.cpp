@@ -240,3 +240,5 @@ void RecentThreadsController::setRetryDelay(std::chrono::milliseconds delay)
 }
 
 }  // namespace dorvo::chat
+
+#include "dorvo/chat/threads/moc_recent_threads_controller.cpp"

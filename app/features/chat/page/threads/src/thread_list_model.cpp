@@ -91,3 +91,5 @@ void ThreadListModel::update(const std::vector<api::ChatThreadDto> &threads)
 }
 
 }  // namespace dorvo::chat
+
+#include "dorvo/chat/threads/moc_thread_list_model.cpp"

@@ -117,3 +117,5 @@ QCoro::Task<ui_kit::UiResult> ThreadLookup::resetIfFailed(std::optional<QString>
 }
 
 }  // namespace dorvo::chat
+
+#include "dorvo/chat/threads/moc_thread_lookup.cpp"

@@ -68,3 +68,5 @@ void TitlePlaceholder::setTimedOut(bool timedOut)
 }
 
 }  // namespace dorvo::chat
+
+#include "dorvo/chat/threads/moc_title_placeholder.cpp"

@@ -179,3 +179,5 @@ void ChatViewController::leaveGoneFocusRoom()
 }
 
 }  // namespace dorvo::chat
+
+#include "dorvo/chat/page/moc_chat_view_controller.cpp"

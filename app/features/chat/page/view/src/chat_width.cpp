@@ -60,3 +60,5 @@ const state::NotifierProvider<ChatWidthNotifier> chatWidthProvider(
     state::Lifetime::KeepAlive);
 
 }  // namespace dorvo::chat
+
+#include "dorvo/chat/page/moc_chat_width.cpp"

@@ -44,8 +44,8 @@ private:
 
 TEST(AnswerRendering, TagsBecomeChipsOfTheThreadsSources)
 {
-    const std::vector<api::ChatMessageDto> history{question(), answer({website(1, "first"), website(2, "second")}), question(),
-                                                   answer({website(1, "later-one")})};
+    const std::vector<api::ChatMessageDto> history{question(), answerWithSources({website(1, "first"), website(2, "second")}), question(),
+                                                   answerWithSources({website(1, "later-one")})};
     RenderedAnswer rendered(history);
     // Both answers cite 1: the chip refers to the first source with index 1 in the thread.
     EXPECT_EQ(rendered.render(QStringLiteral("Second answer [1] and [2].")).toStdString(), "Second answer <1:first> and <2:second>.");
@@ -71,7 +71,7 @@ TEST(AnswerRendering, StreamedNormalisedAnswerEqualsARenderFromScratch)
         "Intro [1] with a [titled link](https://a.test \"Title\").\n"
         "[one](https://one.test)\n[two](https://two.test)\n[two and words](https://two.test) here\n\n"
         "- item 【Quelle [2]】\n- item $x$ costs $5\n\n[ref link][R]\n\n[r]: https://r.test\n\n| a | b |\n|---|---|\n| [1] | `[2]` |\n");
-    const std::vector<api::ChatMessageDto> history{answer({website(1, "first"), website(2, "second")})};
+    const std::vector<api::ChatMessageDto> history{answerWithSources({website(1, "first"), website(2, "second")})};
     RenderedAnswer streamed(history);
     for (qsizetype n = 0; n <= content.size(); n += 3) {
         streamed.render(content.left(n));

@@ -14,8 +14,8 @@ std::string titleOf(const std::optional<AnswerSource> &source)
 // chips show the first source with index 1.
 TEST(AnswerSources, TagsResolveAgainstTheFirstSourceOfTheWholeThread)
 {
-    const std::vector<api::ChatMessageDto> history{question(), answer({website(1, "first"), website(2, "second")}), question(),
-                                                   answer({website(1, "later-one"), website(3, "third")})};
+    const std::vector<api::ChatMessageDto> history{question(), answerWithSources({website(1, "first"), website(2, "second")}), question(),
+                                                   answerWithSources({website(1, "later-one"), website(3, "third")})};
     const std::vector<AnswerSource> sources = threadSourcesOf(history);
     ASSERT_EQ(sources.size(), 4U);
     EXPECT_EQ(titleOf(citedSource(sources, 1)), "first");

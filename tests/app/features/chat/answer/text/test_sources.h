@@ -15,7 +15,7 @@ inline AnswerSource website(std::int64_t index, const std::string &title)
     }));
 }
 
-inline api::ChatMessageDto answer(std::vector<AnswerSource> sources)
+inline api::ChatMessageDto answerWithSources(std::vector<AnswerSource> sources)
 {
     return api::ChatMessageDto::create([&](api::ChatMessageDtoBuilder &b) {
         b.setRole(api::ChatMessageRole::ASSISTANT).setContent("answer").setCreatedAt(api::DateTime::utc(2024));

@@ -28,15 +28,15 @@ TEST(ThreadSources, FollowTheHistoryInOrderAndResolveTagsThreadWide)
 
     ThreadHistoryNotifier *history = container.read(threadHistoryProvider(std::nullopt));
     test::runTask(history->put(QStringLiteral("q1"), question()));
-    test::runTask(history->put(QStringLiteral("a1"), answer({website(1, "first"), website(2, "second")})));
-    test::runTask(history->put(QStringLiteral("a2"), answer({website(1, "later")})));
+    test::runTask(history->put(QStringLiteral("a1"), answerWithSources({website(1, "first"), website(2, "second")})));
+    test::runTask(history->put(QStringLiteral("a2"), answerWithSources({website(1, "later")})));
     // Dependants rebuild on a later turn of the event loop.
     EXPECT_TRUE(test::waitUntil([&] { return sources->state().size() == 3; }));
     EXPECT_EQ(titlesOf(sources->state()), (std::vector<std::string>{"first", "second", "later"}));
     EXPECT_EQ(citedSource(sources->state(), 1)->get<api::ChatStreamSourceWebsiteDto>().website().title(), "first");
 
     // A streamed answer's sources replace its entry in place, keeping the order.
-    test::runTask(history->put(QStringLiteral("a1"), answer({website(3, "replaced")})));
+    test::runTask(history->put(QStringLiteral("a1"), answerWithSources({website(3, "replaced")})));
     EXPECT_TRUE(test::waitUntil([&] { return sources->state().size() == 2; }));
     EXPECT_EQ(titlesOf(sources->state()), (std::vector<std::string>{"replaced", "later"}));
 }

@@ -24,7 +24,7 @@
 namespace dorvo::chat::answer {
 namespace {
 
-const QString kAnswer = QStringLiteral(
+const QString kRenderedAnswer = QStringLiteral(
     "# Plan\n\nThe **report** explains *pricing* and `billing` [1], see [docs](https://d.test).\n\n"
     "1. Open settings.\n2. Choose $p = q \\cdot n$.\n   - nested\n\n"
     "> quoted\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n"
@@ -82,19 +82,19 @@ TEST(AnswerRenderer, AStreamedAnswerEndsAsAWholeRenderOfTheSameText)
 {
     state::Container container;
     RendererHost streamed(container, {}, true);
-    for (qsizetype n = 0; n <= kAnswer.size(); n += 5) {
-        streamed.renderer.setContent(kAnswer.left(n));
+    for (qsizetype n = 0; n <= kRenderedAnswer.size(); n += 5) {
+        streamed.renderer.setContent(kRenderedAnswer.left(n));
         streamed.renderer.flush();
         if (n % 60 == 0) {
             RendererHost whole(container);
-            whole.renderer.setContent(kAnswer.left(n));
+            whole.renderer.setContent(kRenderedAnswer.left(n));
             ASSERT_EQ(markdown::dumpDocument(streamed.document()), markdown::dumpDocument(whole.document())) << n;
         }
     }
-    streamed.renderer.setContent(kAnswer);
+    streamed.renderer.setContent(kRenderedAnswer);
     streamed.renderer.setStreaming(false);
     RendererHost whole(container);
-    whole.renderer.setContent(kAnswer);
+    whole.renderer.setContent(kRenderedAnswer);
     EXPECT_EQ(markdown::dumpDocument(streamed.document()), markdown::dumpDocument(whole.document()));
     // One code block and one image lie over the text, in document order.
     const auto &items = streamed.renderer.overlays()->items();
@@ -167,19 +167,19 @@ TEST(AnswerRenderer, AMessagesBlocksAreParsedOncePerText)
     const int start = answerViewCounters().parses;
     {
         RendererHost first(container, QStringLiteral("message-1"));
-        first.renderer.setContent(kAnswer);
+        first.renderer.setContent(kRenderedAnswer);
     }
     EXPECT_EQ(answerViewCounters().parses, start + 1);
     {
         // Scrolled back into view: the same text under the same key is not parsed again.
         RendererHost again(container, QStringLiteral("message-1"));
-        again.renderer.setContent(kAnswer);
+        again.renderer.setContent(kRenderedAnswer);
         EXPECT_FALSE(again.document().isEmpty());
     }
     EXPECT_EQ(answerViewCounters().parses, start + 1);
     {
         RendererHost changed(container, QStringLiteral("message-1"));
-        changed.renderer.setContent(kAnswer + QStringLiteral(" Edited."));
+        changed.renderer.setContent(kRenderedAnswer + QStringLiteral(" Edited."));
     }
     EXPECT_EQ(answerViewCounters().parses, start + 2);
 }

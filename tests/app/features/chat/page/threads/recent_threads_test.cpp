@@ -190,7 +190,7 @@ TEST_F(RecentThreadsTest, StatesOfTheListAndItsReloads)
 
 TEST_F(RecentThreadsTest, RowsFollowTheListWithoutBeingRebuilt)
 {
-    server.setPage("", {{threadJson("a", "A", 3), threadJson("b", "B", 2), threadJson("c", "C", 1)}, std::nullopt});
+    server.setPage("", {{listedThreadJson("a", "A", 3), listedThreadJson("b", "B", 2), listedThreadJson("c", "C", 1)}, std::nullopt});
     start(false);
     ASSERT_TRUE(settlesIn("loaded"));
     QSignalSpy resets(controller->model(), &QAbstractItemModel::modelReset);
@@ -216,8 +216,8 @@ TEST_F(RecentThreadsTest, RowsFollowTheListWithoutBeingRebuilt)
 
 TEST_F(RecentThreadsTest, TheLookupFindsAThreadOutsideTheListAndReportsAnUnknownOne)
 {
-    server.setPage("", {{threadJson("a", "A")}, std::nullopt});
-    server.setPage("elsewhere", {{threadJson("far", "Far away", 1, "room-1")}, std::nullopt});
+    server.setPage("", {{listedThreadJson("a", "A")}, std::nullopt});
+    server.setPage("elsewhere", {{listedThreadJson("far", "Far away", 1, "room-1")}, std::nullopt});
     ThreadLookup lookup;
     lookup.setContainer(&container);
     lookup.setThreadId(QStringLiteral("far"));

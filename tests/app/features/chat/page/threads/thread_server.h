@@ -20,7 +20,7 @@
 namespace dorvo::chat::testing {
 
 /// One thread as the server lists it; `focusRoomId` puts it into a focus room.
-inline nlohmann::json threadJson(const std::string &id, const std::string &title, int minute = 0,
+inline nlohmann::json listedThreadJson(const std::string &id, const std::string &title, int minute = 0,
                                  const std::string &focusRoomId = {})
 {
     char stamp[40];
@@ -57,7 +57,7 @@ inline std::vector<nlohmann::json> threadsNamed(const std::string &prefix, int c
 {
     std::vector<nlohmann::json> threads;
     for (int i = 0; i < count; ++i)
-        threads.push_back(threadJson(prefix + std::to_string(i), "Thread " + prefix + std::to_string(i),
+        threads.push_back(listedThreadJson(prefix + std::to_string(i), "Thread " + prefix + std::to_string(i),
                                      std::max(0, firstMinute - i)));
     return threads;
 }
@@ -135,7 +135,7 @@ public:
                 answerChange(response, m_renameStatus);
                 return;
             }
-            answer(response, 200, threadJson(id, request.body, 59));
+            answer(response, 200, listedThreadJson(id, request.body, 59));
         });
         server.Delete(R"(/chat/threads/([^/]+))", [this](const httplib::Request &request, httplib::Response &response) {
             std::lock_guard lock(m_mutex);

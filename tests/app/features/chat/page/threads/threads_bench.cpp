@@ -115,7 +115,7 @@ void ThreadsBench::setPage(const QString &token, const QVariantList &threads, co
     int minute = 59;
     for (const QVariant &entry : threads) {
         const QVariantMap thread = entry.toMap();
-        page.items.push_back(threadJson(thread.value(QStringLiteral("id")).toString().toStdString(),
+        page.items.push_back(listedThreadJson(thread.value(QStringLiteral("id")).toString().toStdString(),
                                         thread.value(QStringLiteral("title")).toString().toStdString(),
                                         std::max(0, minute--),
                                         thread.value(QStringLiteral("focusRoomId")).toString().toStdString()));
@@ -208,3 +208,5 @@ int ThreadsBench::historySize(const QString &threadId)
 }
 
 }  // namespace dorvo::chat::testing
+
+#include "moc_threads_bench.cpp"

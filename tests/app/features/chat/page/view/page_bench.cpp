@@ -100,3 +100,5 @@ int PageBench::chatWidthWrites() const
 }
 
 }  // namespace dorvo::chat::testing
+
+#include "moc_page_bench.cpp"
