@@ -4,6 +4,7 @@
 #include <dorvo/engine/engine_view_controller.h>
 #include <dorvo/engine/method_channel.h>
 #include <dorvo/test/run_task.h>
+#include <dorvo/test/quick_items.h>
 #include <dorvo/test/scoped_environment.h>
 #include <dorvo/test/test_backend.h>
 
@@ -53,19 +54,6 @@ protected:
         event->ignore();
     }
 };
-
-QQuickItem *findNamed(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 // Clicks the middle of `item` in its window, as the pointer would.
 void clickItem(QQuickItem *item)
@@ -195,15 +183,15 @@ TEST(MainWindow, TheMenuStripOpensTheApplicationMenuAndSendsItsCommands)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     MenuBarCalls received(window.viewController());
     ASSERT_NE(window.menuStrip(), nullptr);
-    QQuickItem *update = findNamed(window.contentItem(), QStringLiteral("checkForUpdates"));
-    QQuickItem *quit = findNamed(window.contentItem(), QStringLiteral("quit"));
+    QQuickItem *update = test::findItem(window.contentItem(), QStringLiteral("checkForUpdates"));
+    QQuickItem *quit = test::findItem(window.contentItem(), QStringLiteral("quit"));
     EXPECT_TRUE(update == nullptr || !update->isVisible()) << "the menu is open before it was clicked";
 
     // The menu's title sits at the strip's left end.
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(20, MainWindow::kMenuStripHeight / 2));
     ASSERT_TRUE(dorvo::test::waitUntil([&] {
-        update = findNamed(window.contentItem(), QStringLiteral("checkForUpdates"));
-        quit = findNamed(window.contentItem(), QStringLiteral("quit"));
+        update = test::findItem(window.contentItem(), QStringLiteral("checkForUpdates"));
+        quit = test::findItem(window.contentItem(), QStringLiteral("quit"));
         return update && update->isVisible() && update->width() > 0;
     }));
     ASSERT_NE(quit, nullptr);
@@ -344,19 +332,6 @@ TEST(MainWindow, WithoutAppTheWindowAppearsAtOnce)
     EXPECT_TRUE(window.isVisible());
 }
 
-QQuickItem *findVisible(QQuickItem *item, const QString &name)
-{
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findVisible(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 TEST(Runner, WithTheDefaultBuildSettingsTheClientSendsNothingBeyondThisMachine)
 {
     // A first run: private settings and data, and a keyring entry of its own.
@@ -385,10 +360,11 @@ TEST(Runner, WithTheDefaultBuildSettingsTheClientSendsNothingBeyondThisMachine)
     window.showWhenPresentable();
 
     // The start-up runs through to the login screen of a signed-out client and paints it.
-    ASSERT_TRUE(dorvo::test::waitUntil([&] { return findVisible(controller->rootItem(), QStringLiteral("login")); },
-                                       std::chrono::seconds(20)));
+    ASSERT_TRUE(dorvo::test::waitUntil(
+            [&] { return test::findItem(controller->rootItem(), QStringLiteral("login"), test::ItemState::Shown); },
+            std::chrono::seconds(20)));
     ASSERT_TRUE(dorvo::test::waitUntil([&] { return firstFrame.size() == 1; }));
-    EXPECT_NE(findVisible(controller->rootItem(), QStringLiteral("dorvoApp")), nullptr);
+    EXPECT_NE(test::findItem(controller->rootItem(), QStringLiteral("dorvoApp"), test::ItemState::Shown), nullptr);
     // The background start-up (remote configuration, update checks, downloads) has time to act.
     dorvo::test::waitUntil([] { return false; }, std::chrono::milliseconds(1500));
 

@@ -5,6 +5,7 @@
 #include <dorvo/shell/downloads/downloads.h>
 #include <dorvo/state/container.h>
 #include <dorvo/test/run_task.h>
+#include <dorvo/test/quick_items.h>
 #include <dorvo/test/test_backend.h>
 
 #include <QFile>
@@ -308,17 +309,6 @@ TEST(ActiveDownloadsViewTest, ShowsTheRunningDownloadsAndCancelsThem)
     EXPECT_TRUE(test::waitUntil([&] { return view->property("count").toInt() == 0; }));
 }
 
-QQuickItem *findByName(QQuickItem *root, const QString &name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findByName(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // The chat side panel builds the running downloads' panel only while one runs.
 TEST(ActiveDownloadsViewTest, TheChatSidePanelBuildsTheDownloadsPanelWhileOneRuns)
 {
@@ -326,7 +316,7 @@ TEST(ActiveDownloadsViewTest, TheChatSidePanelBuildsTheDownloadsPanelWhileOneRun
     ASSERT_TRUE(host.object) << host.error;
     FakeFixture &f = host.f;
     QQuickItem *panel = host.item();
-    QQuickItem *slot = findByName(panel, QStringLiteral("activeDownloadsSlot"));
+    QQuickItem *slot = test::findItem(panel, QStringLiteral("activeDownloadsSlot"));
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->property("item").value<QObject *>(), nullptr);
 

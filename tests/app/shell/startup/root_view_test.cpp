@@ -4,6 +4,7 @@
 #include <dorvo/shell/app_settings.h>
 #include <dorvo/shell/startup/root_view.h>
 #include <dorvo/shell/startup/text_scale.h>
+#include <dorvo/test/quick_items.h>
 
 #include <QQmlProperty>
 #include <QSignalSpy>
@@ -34,19 +35,6 @@ Item {
     }
 }
 )";
-
-QQuickItem *findNamed(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name && item->isVisible())
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 class RootViewTest : public ::testing::Test {
 protected:
@@ -83,7 +71,7 @@ TEST_F(RootViewTest, ASignedOutClientShowsTheLoginScreenInTheFirstReleasedFrame)
     EXPECT_TRUE(m_appAtRelease);
     const auto router = m_fixture->container->read(router::routerProvider);
     EXPECT_EQ(router->location(), QStringLiteral("/login"));
-    EXPECT_NE(findNamed(app(), QStringLiteral("login")), nullptr);
+    EXPECT_NE(test::findItem(app(), QStringLiteral("login"), test::ItemState::Shown), nullptr);
 
     EXPECT_EQ(app()->property("title").toString(), QStringLiteral("dorvo AI"));
     EXPECT_EQ(app()->property("supportedLocales").toStringList(), (QStringList{"de", "en"}));

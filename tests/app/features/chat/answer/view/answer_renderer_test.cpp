@@ -1,6 +1,8 @@
 // The renderer behind the answer view, on a real TextEdit: a streamed answer ends as a whole
 // render does, late results and image sizes change only their own block, overlays keep their rows
 // while the answer grows, and a message's blocks are parsed once per text.
+#include "cited_answer.h"
+
 #include <dorvo/chat/answer/view/answer_renderer.h>
 #include <dorvo/chat/state/thread_history.h>
 #include <dorvo/state/container.h>
@@ -30,26 +32,6 @@ const QString kRenderedAnswer = QStringLiteral(
     "> quoted\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n"
     "```python\ndef total(seats):\n\n    return seats * 5\n```\n\n"
     "$$\nA = \\pi r^2\n$$\n\n![chart](https://img.test/chart.png)\n\n---\n\nThe end.");
-
-// Stores, under `key` in the new chat's history, an answer citing websites with these numbers.
-void putAnswerCiting(state::Container &container, const QString &key, const std::vector<int> &numbers)
-{
-    std::vector<AnswerSource> sources;
-    for (const int number : numbers) {
-        sources.push_back(AnswerSource::of(api::ChatStreamSourceWebsiteDto::create([&](api::ChatStreamSourceWebsiteDtoBuilder &b) {
-            b.setCitationIndex(number).setType(api::ChatStreamSourceType::WEBSITE);
-            b.setWebsite(api::WebSearchWebsiteDto::create([&](api::WebSearchWebsiteDtoBuilder &w) {
-                const std::string title = "site" + std::to_string(number);
-                w.setTitle(title).setUrl("https://" + title + ".test").setFaviconUrl("");
-            }));
-        })));
-    }
-    const auto message = api::ChatMessageDto::create([&](api::ChatMessageDtoBuilder &b) {
-        b.setRole(api::ChatMessageRole::ASSISTANT).setContent("cited").setCreatedAt(api::DateTime::utc(2024));
-        b.setMetadata(api::ChatMessageMetadataDto::create([&](api::ChatMessageMetadataDtoBuilder &m) { m.setSources(sources); }));
-    });
-    test::runTask(container.read(threadHistoryProvider(std::nullopt))->put(key, message));
-}
 
 // One TextEdit with its renderer, completed as QML would complete them.
 class RendererHost {
@@ -188,7 +170,7 @@ TEST(AnswerRenderer, NewSourcesInTheThreadRewriteOnlyAnswersWhoseTagsTheyResolve
 {
     state::Container container;
     const state::Subscription history = container.hold(threadHistoryProvider(std::nullopt));
-    putAnswerCiting(container, QStringLiteral("first"), {1});
+    testing::putAnswerCitingWebsites(container, QStringLiteral("first"), {1});
     RendererHost host(container, QStringLiteral("answer"));
     host.renderer.setContent(QStringLiteral("Fact one [1], fact two [2]."));
     ASSERT_TRUE(test::waitUntil([&] { return host.renderer.chipPosition(1) >= 0; }));
@@ -197,11 +179,11 @@ TEST(AnswerRenderer, NewSourcesInTheThreadRewriteOnlyAnswersWhoseTagsTheyResolve
 
     // Another answer of the thread brings a source of a number this answer does not cite, and
     // one of a number it cites that the first answer's source still answers first.
-    putAnswerCiting(container, QStringLiteral("second"), {3, 1});
+    testing::putAnswerCitingWebsites(container, QStringLiteral("second"), {3, 1});
     test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(host.document().revision(), revision) << "nothing this answer shows has changed";
 
-    putAnswerCiting(container, QStringLiteral("third"), {2});
+    testing::putAnswerCitingWebsites(container, QStringLiteral("third"), {2});
     ASSERT_TRUE(test::waitUntil([&] { return host.renderer.chipPosition(2) >= 0; }))
         << "the tag that found no source before is written again";
     EXPECT_GE(host.renderer.chipPosition(1), 0);

@@ -2,6 +2,7 @@
 // whose thread history can be given sources, desktop services that record the links they were
 // asked to open, and a picture host on 127.0.0.1.
 #include "../copy/copy_test_support.h"
+#include "cited_answer.h"
 
 #include <dorvo/chat/answer/copy/clipboard_service.h>
 #include <dorvo/chat/answer/text/answer_sources.h>
@@ -88,26 +89,11 @@ public:
     Q_INVOKABLE QString imageUrl(const QString &path) const { return m_images.url(path.toStdString()); }
 
     /// Gives the new chat's history an answer whose sources are websites with these citation
-    /// indexes (titled "site<n>") and a file with index 100 + the first one.
+    /// indexes (titled "site<n>").
     Q_INVOKABLE void putWebsiteSources(const QList<int> &indexes)
     {
-        std::vector<chat::AnswerSource> sources;
-        for (const int index : indexes) {
-            sources.push_back(chat::AnswerSource::of(api::ChatStreamSourceWebsiteDto::create([&](api::ChatStreamSourceWebsiteDtoBuilder &b) {
-                b.setCitationIndex(index).setType(api::ChatStreamSourceType::WEBSITE);
-                b.setWebsite(api::WebSearchWebsiteDto::create([&](api::WebSearchWebsiteDtoBuilder &w) {
-                    const std::string title = "site" + std::to_string(index);
-                    w.setTitle(title).setUrl("https://" + title + ".test").setFaviconUrl("");
-                }));
-            })));
-        }
-        const auto message = api::ChatMessageDto::create([&](api::ChatMessageDtoBuilder &b) {
-            b.setRole(api::ChatMessageRole::ASSISTANT).setContent("earlier").setCreatedAt(api::DateTime::utc(2024));
-            b.setMetadata(api::ChatMessageMetadataDto::create([&](api::ChatMessageMetadataDtoBuilder &m) { m.setSources(sources); }));
-        });
         m_holds.push_back(m_container->hold(threadHistoryProvider(std::nullopt)));
-        ThreadHistoryNotifier *history = m_container->read(threadHistoryProvider(std::nullopt));
-        test::runTask(history->put(QStringLiteral("earlier"), message));
+        putAnswerCitingWebsites(*m_container, QStringLiteral("earlier"), indexes);
     }
 
     void classBegin() override {}
