@@ -223,10 +223,9 @@ Item {
             bench.finish()
             tryVerify(() => !list.rows.isStreaming)
             waitForRendering(viewOf(list))
-            // Past the moment the ended answer settles as a finished row.
-            wait(300)
+            // Once the ended answer has settled as a finished row, its later layouts would count.
+            tryVerify(() => viewOf(list).itemAtIndex(0).laidOut, 5000)
             compare(list.rows.rowLayouts, 0)
-            verify(viewOf(list).itemAtIndex(0).laidOut, "the ended answer counts its later layouts")
         }
     }
 }
