@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QJSEngine>
+#include <QResource>
 #include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
@@ -11,6 +12,10 @@
 
 #ifdef __GLIBC__
 #include <malloc.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace dorvo::texmath::detail {
@@ -34,6 +39,26 @@ void installCompilerNoteFilter()
 {
     static std::once_flag once;
     std::call_once(once, [] { g_nextHandler = qInstallMessageHandler(dropCompilerNotes); });
+}
+
+// A script compiled into the library is read once per load, yet its pages would stay resident
+// for as long as the library is mapped: hand them back once the engine has its own copy. Paged
+// out rather than dropped, so memory of any other kind behind a resource is never lost.
+void releaseResourcePages(const QString &path)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_PAGEOUT)
+    const QResource resource(path);
+    if (!resource.isValid() || resource.size() <= 0)
+        return;
+    const auto page = static_cast<quintptr>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<quintptr>(resource.data());
+    const quintptr first = (begin + page - 1) & ~(page - 1);
+    const quintptr end = (begin + quintptr(resource.size())) & ~(page - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void *>(first), end - first, MADV_PAGEOUT);
+#else
+    Q_UNUSED(path);
+#endif
 }
 
 }  // namespace
@@ -144,6 +169,8 @@ bool TexMathEngine::ensureLoaded(QString *error)
         return false;
     }
     const QString code = QString::fromUtf8(file.readAll());
+    file.close();
+    releaseResourcePages(m_settings.scriptPath);
     {
         QMutexLocker lock(&m_mutex);
         if (m_closed)
