@@ -18,7 +18,10 @@ Item {
     Shape {
         id: shape
         anchors.fill: parent
-        layer.enabled: true
+        // Multisampled only where the scene graph draws shapes without antialiasing (the GPU
+        // backends), and only while shown: the software renderer antialiases them itself, and a
+        // layer would hold an image of the arc, plus a turned copy of it every frame.
+        layer.enabled: root.visible && GraphicsInfo.api !== GraphicsInfo.Software
         layer.samples: 4
         ShapePath {
             strokeColor: root.color
