@@ -28,6 +28,10 @@ Item {
     /// The menu's entries.
     readonly property var menuEntries: [copyEntry, downloadEntry]
 
+    /// True from the first time the pointer is over the picture: its buttons exist from then on.
+    property bool pointedAt: false
+    onHoveredChanged: if (hovered) pointedAt = true
+
     /// The picture arrived with this size; its place in the text takes the size it is shown at.
     signal naturalSizeKnown(int width, int height)
 
@@ -57,88 +61,103 @@ Item {
         }
     }
 
-    Rectangle {
-        objectName: "loadingBox"
-        visible: picture.status === Image.Loading
-        width: 160
-        height: 160
-        color: Theme.colors.surfaceMuted
-        border.width: 1
-        border.color: Theme.colors.textSecondary
-        Spinner {
-            anchors.centerIn: parent
-            width: 160 - 2 * 12
-            height: width
-            running: parent.visible
+    // The boxes and the buttons are built when they show: most pictures of a long thread are
+    // never pointed at, and each box would otherwise stay built beside the picture.
+    // 6.4's qmllint counts each inline Component as a scope boundary and reports this file's ids
+    // used inside; the components are only built by these Loaders, inside this item.
+    // qmllint disable unqualified
+    Loader {
+        active: picture.status === Image.Loading
+        sourceComponent: Rectangle {
+            objectName: "loadingBox"
+            width: 160
+            height: 160
+            color: Theme.colors.surfaceMuted
+            border.width: 1
+            border.color: Theme.colors.textSecondary
+            Spinner {
+                anchors.centerIn: parent
+                width: 160 - 2 * 12
+                height: width
+            }
         }
     }
 
-    Rectangle {
-        objectName: "failureBox"
-        visible: picture.status === Image.Error || (picture.status === Image.Null && root.url !== "")
-        width: 160
-        height: 160
-        color: Theme.colors.surfaceMuted
-        border.width: 1
-        border.color: Theme.colors.statusError
-        Column {
-            anchors.centerIn: parent
-            width: parent.width - 24
+    Loader {
+        active: picture.status === Image.Error || (picture.status === Image.Null && root.url !== "")
+        sourceComponent: Rectangle {
+            objectName: "failureBox"
+            width: 160
+            height: 160
+            color: Theme.colors.surfaceMuted
+            border.width: 1
+            border.color: Theme.colors.statusError
+            Column {
+                anchors.centerIn: parent
+                width: parent.width - 24
+                spacing: 8
+                Icon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    code: 0xECF6
+                    size: 40
+                    color: Theme.colors.statusError
+                }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: root.texts ? root.texts.imageLoadFailed : ""
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                    font.weight: Font.Normal
+                    color: Theme.colors.statusError
+                }
+            }
+        }
+    }
+
+    Loader {
+        active: picture.status === Image.Ready && root.pointedAt
+        sourceComponent: Row {
+            id: buttons
+            objectName: "imageButtons"
+            anchors.top: parent.top
+            anchors.topMargin: 12
+            x: Math.min(root.width, picture.width) - width - 12
             spacing: 8
-            Icon {
-                anchors.horizontalCenter: parent.horizontalCenter
-                code: 0xECF6
-                size: 40
-                color: Theme.colors.statusError
+            // Built on the first hover, they still fade in: shown turns true once they exist.
+            property bool shown: false
+            opacity: shown && root.hovered ? 1 : 0
+            enabled: root.hovered
+            Component.onCompleted: shown = true
+            Behavior on opacity { NumberAnimation { duration: 150 } }
+
+            ActionIconButton {
+                objectName: "copyImageButton"
+                width: 40
+                height: 40
+                iconSize: 20
+                iconCode: control.state === CopyControl.Success ? 0xEA5E : control.state === CopyControl.Error ? 0xEA05 : 0xEA7A
+                iconColor: Theme.colors.surface
+                tooltip: root.texts ? root.texts.copyImage : ""
+                pressAction: () => root.copyImage()
+                background: Rectangle { radius: 20; color: Theme.colors.textPrimaryTranslucent }
             }
-            Text {
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: root.texts ? root.texts.imageLoadFailed : ""
-                font.family: Theme.fontFamily
-                font.pixelSize: 12
-                font.weight: Font.Normal
-                color: Theme.colors.statusError
+            ActionIconButton {
+                objectName: "downloadImageButton"
+                width: 40
+                height: 40
+                iconSize: 20
+                iconCode: 0xEA96
+                iconColor: Theme.colors.surface
+                tooltip: root.texts ? root.texts.imageDownload : ""
+                pressAction: () => root.download()
+                background: Rectangle { radius: 20; color: Theme.colors.textPrimaryTranslucent }
             }
         }
     }
 
-    Row {
-        id: buttons
-        objectName: "imageButtons"
-        visible: picture.status === Image.Ready
-        anchors.top: parent.top
-        anchors.topMargin: 12
-        x: Math.min(root.width, picture.width) - width - 12
-        spacing: 8
-        opacity: root.hovered ? 1 : 0
-        enabled: root.hovered
-        Behavior on opacity { NumberAnimation { duration: 150 } }
-
-        ActionIconButton {
-            objectName: "copyImageButton"
-            width: 40
-            height: 40
-            iconSize: 20
-            iconCode: control.state === CopyControl.Success ? 0xEA5E : control.state === CopyControl.Error ? 0xEA05 : 0xEA7A
-            iconColor: Theme.colors.surface
-            tooltip: root.texts ? root.texts.copyImage : ""
-            pressAction: () => root.copyImage()
-            background: Rectangle { radius: 20; color: Theme.colors.textPrimaryTranslucent }
-        }
-        ActionIconButton {
-            objectName: "downloadImageButton"
-            width: 40
-            height: 40
-            iconSize: 20
-            iconCode: 0xEA96
-            iconColor: Theme.colors.surface
-            tooltip: root.texts ? root.texts.imageDownload : ""
-            pressAction: () => root.download()
-            background: Rectangle { radius: 20; color: Theme.colors.textPrimaryTranslucent }
-        }
-    }
+    // qmllint enable unqualified
 
     HoverHandler { id: hover }
 

@@ -231,10 +231,11 @@ Item {
             // The place in the text takes the picture's size (300 x 120 is between 140 and 500).
             tryCompare(loader, "height", 120)
             compare(loader.width, 300)
-            verify(!findChild(image, "failureBox").visible)
-            const buttons = findChild(image, "imageButtons")
-            compare(buttons.opacity, 0)
+            compare(findChild(image, "failureBox"), null)
+            compare(findChild(image, "imageButtons"), null, "the buttons are built on the first hover")
             mouseMove(image, 150, 60)
+            let buttons = null
+            tryVerify(() => (buttons = findChild(image, "imageButtons")) !== null)
             tryCompare(buttons, "opacity", 1)
             mouseMove(host, 690, 890)
             tryCompare(buttons, "opacity", 0)
@@ -260,7 +261,7 @@ Item {
             verify(box.visible)
             compare(box.width, 160)
             compare(loader.height, 160)
-            verify(!findChild(image, "imageButtons").visible)
+            compare(findChild(image, "imageButtons"), null)
         }
     }
 }
