@@ -4,7 +4,8 @@ import Dorvo.UiKit.Base
 // One glyph of the icon font, by code point.
 Text {
     id: root
-    /// Code point of the glyph (for example 0xEB55 for close).
+    /// Code point of the glyph (for example 0xEB55 for close). The fonts hold only the icons
+    /// that App's and the platform's sources write as hexadecimal literals: name a new icon so.
     property int code: 0xEB55
     /// Glyph size in px.
     property real size: 24

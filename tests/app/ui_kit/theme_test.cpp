@@ -4,6 +4,7 @@
 #include <dorvo/ui_kit/theme_tokens.h>
 
 #include <QFontInfo>
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -155,4 +156,18 @@ TEST(Theme, CodeFontIsInstalledAndMonospace)
     const QFontInfo info(QFont(theme.codeFontFamily()));
     EXPECT_EQ(info.family(), QStringLiteral("JetBrains Mono"));
     EXPECT_TRUE(info.fixedPitch());
+}
+
+// The bundled icon fonts hold the icons the sources name, outline or filled, and no others.
+// The rail's selected chat icon lies outside the private use area (U+1009F).
+TEST(Theme, IconFontsHoldTheNamedIconsOnly)
+{
+    initUiKit();
+    Theme theme(new FakeScheme, nullptr);
+    for (const int code : {0xEA7A, 0xEAEC, 0xEA39, 0x1009F, 0xFA87, 0xF69E}) {
+        const QFontMetrics metrics{QFont(theme.iconFamily(code))};
+        EXPECT_TRUE(metrics.inFontUcs4(uint(code))) << std::hex << code;
+    }
+    // 0xEA02 is an icon of the font that nothing in the client names.
+    EXPECT_FALSE(QFontMetrics(QFont(theme.iconFamily(0xEA02))).inFontUcs4(0xEA02));
 }
