@@ -127,7 +127,7 @@ PackagedImages *PackagedImages::create(QQmlEngine *qmlEngine, QJSEngine *)
 {
     if (qmlEngine)
         installPackagedImageProvider(*qmlEngine);
-    return new PackagedImages;
+    return new PackagedImages(nullptr);
 }
 
 QUrl PackagedImages::source(const QUrl &resource) const

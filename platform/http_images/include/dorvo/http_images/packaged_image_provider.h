@@ -57,10 +57,11 @@ class PackagedImages : public QObject {
     QML_SINGLETON
 
 public:
-    explicit PackagedImages(QObject *parent = nullptr) : QObject(parent) {}
     /// The engine's instance. An engine that builds packaged sources also gets the provider that
     /// serves them, so no view or viewer can show a packaged picture that nothing serves.
     static PackagedImages *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+    // Without a default constructor, so that QML creates the instance through create().
+    explicit PackagedImages(QObject *parent) : QObject(parent) {}
     /// The Image source for the packaged picture at `resource` (a "qrc:" URL); empty, with a
     /// warning, for anything else.
     Q_INVOKABLE QUrl source(const QUrl &resource) const;
