@@ -1,6 +1,7 @@
 #include <dorvo/engine/binary_messenger.h>
 #include <dorvo/engine/engine_api.h>
 #include <dorvo/http_images/http_image_provider.h>
+#include <dorvo/http_images/packaged_image_provider.h>
 #include <dorvo/oidc/host_channels.h>
 #include <dorvo/shell/app_state.h>
 #include <dorvo/shell/desktop/desktop_actions.h>
@@ -51,6 +52,9 @@ extern "C" Q_DECL_EXPORT int dorvo_app_main(dorvo::engine::EngineApi *api)
     engine->addImportPath(QStringLiteral("qrc:/"));
     // Pictures from the web reach views only through this provider (http and https, time-limited).
     dorvo::http_images::installHttpImageProvider(*engine);
+    // Packaged logos and icons through a provider that names their format, so that showing one
+    // loads no image plugin beyond its own.
+    dorvo::http_images::installPackagedImageProvider(*engine);
     // The root view and everything it imports are read and compiled on the QML engine's loader
     // thread while this thread goes on with the start-up and waits for the plugins.
     auto *rootView = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/Dorvo/Shell/Startup/DorvoApp.qml")),

@@ -1,5 +1,6 @@
 #include <dorvo/engine/script_runtime.h>
 #include <dorvo/http_images/http_image_provider.h>
+#include <dorvo/http_images/packaged_image_provider.h>
 
 #include <QAbstractEventDispatcher>
 #include <QMutex>
@@ -131,6 +132,7 @@ public slots:
         engine->addImportPath(QStringLiteral("qrc:/"));
         // As App's entry does: views show web pictures through the provider.
         dorvo::http_images::installHttpImageProvider(*engine);
+        dorvo::http_images::installPackagedImageProvider(*engine);
     }
 };
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Dorvo.HttpImages
 import Dorvo.UiKit
 import Dorvo.Shell
 import Dorvo.Shell.Login
@@ -88,7 +89,8 @@ Rectangle {
         height: 32
         fillMode: Image.PreserveAspectFit
         sourceSize.height: 64
-        source: Theme.dark ? "assets/img/dorvoAITextLogoInvert.svg" : "assets/img/dorvoAITextLogo.svg"
+        source: PackagedImages.source(Qt.resolvedUrl(Theme.dark ? "assets/img/dorvoAITextLogoInvert.svg"
+                                                             : "assets/img/dorvoAITextLogo.svg"))
     }
 
     ColumnLayout {

@@ -1,4 +1,5 @@
 import QtQuick
+import Dorvo.HttpImages
 import Dorvo.UiKit
 
 // The slim column at the left edge of a wide window: the logo (a new chat), the sections that
@@ -38,7 +39,7 @@ Rectangle {
             width: 32
             height: 32
             sourceSize: Qt.size(64, 64)
-            source: "assets/img/launch/dorvoAILogoCircle.svg"
+            source: PackagedImages.source(Qt.resolvedUrl("assets/img/launch/dorvoAILogoCircle.svg"))
             HoverHandler { cursorShape: Qt.PointingHandCursor }
             TapHandler { onTapped: rail.logoTapped() }
         }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Dorvo.HttpImages
 import Dorvo.UiKit
 import Dorvo.Shell
 import Dorvo.Shell.Settings
@@ -90,7 +91,7 @@ SheetPage {
             Layout.alignment: page.mobile ? Qt.AlignHCenter : Qt.AlignVCenter
             Layout.preferredHeight: 90
             Layout.preferredWidth: sourceSize.height > 0 ? 90 * sourceSize.width / sourceSize.height : 90
-            source: "assets/img/misc/safeguard_dorvo.png"
+            source: PackagedImages.source(Qt.resolvedUrl("assets/img/misc/safeguard_dorvo.png"))
             fillMode: Image.PreserveAspectFit
             smooth: true
         }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Dorvo.HttpImages
 import Dorvo.UiKit
 import Dorvo.FocusRooms.Views
 
@@ -26,7 +27,7 @@ Item {
         objectName: "productLogo"
         anchors.fill: parent
         visible: root.shown === "logo"
-        source: "qrc:/Dorvo/Shell/Navigation/assets/img/launch/dorvoAILogoCircle.svg"
+        source: PackagedImages.source("qrc:/Dorvo/Shell/Navigation/assets/img/launch/dorvoAILogoCircle.svg")
         sourceSize: Qt.size(root.side * 2, root.side * 2)
         fillMode: Image.PreserveAspectFit
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import Dorvo.HttpImages
 import Dorvo.UiKit
 import Dorvo.Shell
 import Dorvo.FocusRooms.Views
@@ -36,7 +37,7 @@ Column {
             objectName: "welcomeLogo"
             visible: badge.shows === "logo"
             anchors.fill: parent
-            source: "assets/img/launch/dorvoAILogoCircle.svg"
+            source: PackagedImages.source(Qt.resolvedUrl("assets/img/launch/dorvoAILogoCircle.svg"))
             sourceSize.width: 80
             sourceSize.height: 80
             fillMode: Image.PreserveAspectFit

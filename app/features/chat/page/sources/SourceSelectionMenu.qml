@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Dorvo.HttpImages
 import Dorvo.UiKit
 import Dorvo.Shell
 import Dorvo.Shell.Session
@@ -63,7 +64,7 @@ ColumnLayout {
         current: settings.notifier !== null && settings.notifier.chatMode === "AI_ONLY"
         leading: Component {
             Image {
-                source: Qt.resolvedUrl("spark.svg")
+                source: PackagedImages.source(Qt.resolvedUrl("spark.svg"))
                 sourceSize.width: 24
                 sourceSize.height: 24
                 width: 24

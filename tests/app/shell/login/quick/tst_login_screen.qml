@@ -66,6 +66,16 @@ Item {
             verify(!findChild(screen, "browserWait").visible)
         }
 
+        function test_theTextLogoIsAPackagedPictureAtItsHeight() {
+            const logo = findChild(make("en"), "textLogo")
+            compare(logo.source.toString(), "image://packaged/Dorvo/Shell/Login/assets/img/dorvoAITextLogo.svg")
+            compare(logo.status, Image.Ready)
+            // Drawn at twice its 32 px height, 132 by 32 as the picture is drawn.
+            compare(logo.implicitHeight, 64)
+            compare(logo.paintedHeight, 32)
+            compare(logo.paintedWidth, 132)
+        }
+
         function test_onPremiseDot_data() {
             return [
                 { tag: "built-in deployment", stored: {}, dot: false },

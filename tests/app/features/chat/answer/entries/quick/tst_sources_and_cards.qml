@@ -346,6 +346,8 @@ Item {
             tryVerify(() => findChild(view, data.shown).visible, 3000, data.shown)
             if (data.shown === "roomAvatar")
                 compare(findChild(view, "roomAvatar").name, "Sales")
+            if (data.shown === "productLogo")
+                compare(findChild(view, "productLogo").status, Image.Ready)
             checkOnlyShown(view, data.shown)
         }
         function checkOnlyShown(view, shown) {

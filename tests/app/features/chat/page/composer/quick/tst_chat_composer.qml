@@ -355,6 +355,11 @@ Item {
             }
             if (data.shows === "welcomeRoom")
                 compare(findByName(on, "welcomeRoomTitle").text, "Legal team")
+            if (data.shows === "welcomeLogo") {
+                const logo = findByName(on, "welcomeLogo")
+                compare(logo.status, Image.Ready)
+                compare(Qt.size(logo.implicitWidth, logo.implicitHeight), Qt.size(80, 80))
+            }
             // The way to the focus rooms is offered only where the side panel is hidden.
             verify(!findByName(on, "welcomeManageFocusRooms").visible)
         }
