@@ -2,6 +2,8 @@
 
 #include "dorvo/highlight/languages.h"
 
+#include <dorvo/script_support/script_support.h>
+
 namespace dorvo::highlight::detail {
 
 JsHighlighter::JsHighlighter(QString modulePath)
@@ -13,12 +15,17 @@ JsHighlighter::~JsHighlighter() = default;
 
 bool JsHighlighter::load(QString *error)
 {
+    // The minified script reads variables declared further down, which the compiler would note
+    // at every load.
+    script_support::quietCompilerNotesOnThisThread();
     m_engine = std::make_unique<QJSEngine>();
     // highlight.js reports through the console before it throws; without the extension that
     // report itself would fail.
     m_engine->installExtensions(QJSEngine::ConsoleExtension);
     m_engine->globalObject().setProperty(QStringLiteral("globalThis"), m_engine->globalObject());
     const QJSValue module = m_engine->importModule(m_modulePath);
+    // Compiled now: the source's pages are not read again until the next load.
+    script_support::releaseResourcePages(m_modulePath);
     if (module.isError()) {
         *error = QStringLiteral("loading the highlighter failed: ") + module.toString();
         return false;

@@ -1,67 +1,18 @@
 #include "tex_math_engine.h"
 
+#include <dorvo/script_support/script_support.h>
+
 #include <QFile>
 #include <QJSEngine>
-#include <QResource>
 #include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
 
-#include <cstring>
-#include <mutex>
-
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace dorvo::texmath::detail {
-
-namespace {
-
-// V4's compiler notes every variable that a function reads before the variable's declaration
-// further down (legal JavaScript, all over MathJax's and the bundler's code): 35 lines at every
-// load, which would read as QML warnings. They are dropped for the worker thread only.
-thread_local bool t_typesetterThread = false;
-QtMessageHandler g_nextHandler = nullptr;
-
-void dropCompilerNotes(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (t_typesetterThread && context.category && std::strcmp(context.category, "qt.qml.compiler") == 0)
-        return;
-    g_nextHandler(type, context, message);
-}
-
-void installCompilerNoteFilter()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { g_nextHandler = qInstallMessageHandler(dropCompilerNotes); });
-}
-
-// A script compiled into the library is read once per load, yet its pages would stay resident
-// for as long as the library is mapped: hand them back once the engine has its own copy. Paged
-// out rather than dropped, so memory of any other kind behind a resource is never lost.
-void releaseResourcePages(const QString &path)
-{
-#if defined(Q_OS_LINUX) && defined(MADV_PAGEOUT)
-    const QResource resource(path);
-    if (!resource.isValid() || resource.size() <= 0)
-        return;
-    const auto page = static_cast<quintptr>(sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<quintptr>(resource.data());
-    const quintptr first = (begin + page - 1) & ~(page - 1);
-    const quintptr end = (begin + quintptr(resource.size())) & ~(page - 1);
-    if (end > first)
-        madvise(reinterpret_cast<void *>(first), end - first, MADV_PAGEOUT);
-#else
-    Q_UNUSED(path);
-#endif
-}
-
-}  // namespace
 
 TexMathEngine::TexMathEngine(Settings settings, Started started, Finished finished, Idle idle)
     : m_settings(std::move(settings))
@@ -161,8 +112,9 @@ bool TexMathEngine::ensureLoaded(QString *error)
 {
     if (m_js)
         return true;
-    t_typesetterThread = true;
-    installCompilerNoteFilter();
+    // MathJax's and the bundler's code reads variables declared further down, which the
+    // compiler would note at every load.
+    script_support::quietCompilerNotesOnThisThread();
     QFile file(m_settings.scriptPath);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("The typesetter script %1 cannot be read").arg(m_settings.scriptPath);
@@ -170,7 +122,7 @@ bool TexMathEngine::ensureLoaded(QString *error)
     }
     const QString code = QString::fromUtf8(file.readAll());
     file.close();
-    releaseResourcePages(m_settings.scriptPath);
+    script_support::releaseResourcePages(m_settings.scriptPath);
     {
         QMutexLocker lock(&m_mutex);
         if (m_closed)
