@@ -45,12 +45,16 @@ def main():
     # The fonts' own small flaws (padding in a table) are not ours to report at every build.
     logging.getLogger("fontTools").setLevel(logging.ERROR)
     wanted = named_code_points(arguments.sources)
-    font = TTFont(arguments.font)
+    # The glyphs' stored boxes start at 0 like their left side bearings, while their outlines sit
+    # further in; recomputed boxes would differ from the bearings, and the rasteriser would then
+    # move every icon by the difference. Kept as they are, each icon sits where it always did.
+    font = TTFont(arguments.font, recalcBBoxes=False)
     present = wanted & set(font.getBestCmap())
     options = subset.Options()
     options.layout_features = []
     options.name_IDs = ["*"]
     options.notdef_outline = True
+    options.recalc_bounds = False
     options.drop_tables += ["GSUB", "GPOS"]
     subsetter = subset.Subsetter(options)
     subsetter.populate(unicodes=sorted(present))

@@ -171,3 +171,19 @@ TEST(Theme, IconFontsHoldTheNamedIconsOnly)
     // 0xEA02 is an icon of the font that nothing in the client names.
     EXPECT_FALSE(QFontMetrics(QFont(theme.iconFamily(0xEA02))).inFontUcs4(0xEA02));
 }
+
+// Each icon keeps its place in its box: the stop square sits in the middle of its advance, as
+// in the font it was cut from (glyph boxes recomputed by the cut shifted icons to the left).
+TEST(Theme, IconsKeepTheirPlaceInTheirBox)
+{
+    initUiKit();
+    Theme theme(new FakeScheme, nullptr);
+    for (const int code : {0xF695, 0xEA7A}) {
+        QFont font(theme.iconFamily(code));
+        font.setPixelSize(100);
+        const QFontMetricsF metrics(font);
+        const QString glyph = QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+        const QRectF ink = metrics.tightBoundingRect(glyph);
+        EXPECT_NEAR(ink.center().x(), metrics.horizontalAdvance(glyph) / 2, 3) << std::hex << code;
+    }
+}
