@@ -1,9 +1,10 @@
 # What our shared libraries (App's and the engine's) map into the client. On the machines the
 # client runs on, a mapped library ends up resident nearly in whole once it is used, so every byte
 # of their loaded segments counts towards the client's memory, the symbol and relocation tables
-# as much as the code. Options measured and left out, as each saved less than 0.1 MB of App's
-# 12 MB: -ffunction-sections -fdata-sections with --gc-sections (the exported API keeps nearly
-# all code alive), the linker's -O1/-O2 (hash table and string tail merging) and
+# as much as the code. App's modules are also compiled for size (app/CMakeLists.txt says why).
+# Measured and left out, as each saved less than 0.1 MB of App's 12 MB: -ffunction-sections
+# -fdata-sections with --gc-sections (the exported API keeps nearly all code alive), the linker's
+# -O1/-O2 (hash table sizing, string tail merging), -Os for the QML plugins' own code, and
 # --hash-style=gnu (already the only hash table).
 include_guard(GLOBAL)
 include(CheckCXXSourceCompiles)
