@@ -30,16 +30,12 @@ endfunction()
 # compiler's default: nothing loads them, and their objects stay shared with other checkouts'
 # builds through ccache.
 function(dorvo_hide_inlines dir)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  dorvo_targets_of_tree(${dir} targets)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$")
       set_target_properties(${target} PROPERTIES VISIBILITY_INLINES_HIDDEN ON)
     endif()
-  endforeach()
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(subdir IN LISTS subdirs)
-    dorvo_hide_inlines(${subdir})
   endforeach()
 endfunction()
 

@@ -90,6 +90,17 @@ function(dorvo_precompile target)
   endif()
 endfunction()
 
+# dorvo_targets_of_tree(dir out): every target defined in dir and the directories below it.
+function(dorvo_targets_of_tree dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    dorvo_targets_of_tree(${subdir} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
 # dorvo_skip_needless_autogen(): AUTOMOC and AUTOUIC off on every target of the tree that has
 # nothing for moc. Each target with them on gets an autogen step (moc's predefined macros from the
 # compiler, a scan of its sources) and a mocs_compilation.cpp to compile, even when both come out
@@ -98,7 +109,7 @@ endfunction()
 # Q_NAMESPACE in its sources or the headers beside them. A target with a generated or
 # out-of-tree source (a QML plugin's class, a generated texts class) keeps them.
 function(dorvo_skip_needless_autogen dir)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  dorvo_targets_of_tree(${dir} targets)
   foreach(target IN LISTS targets)
     get_target_property(automoc ${target} AUTOMOC)
     if(NOT automoc)
@@ -149,10 +160,6 @@ function(dorvo_skip_needless_autogen dir)
     if(NOT needs_moc)
       set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
     endif()
-  endforeach()
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(subdir IN LISTS subdirs)
-    dorvo_skip_needless_autogen(${subdir})
   endforeach()
 endfunction()
 
