@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Dorvo.UiKit
 import Dorvo.Shell.Downloads
@@ -117,7 +116,7 @@ Item {
                                 textStyle: Theme.text.caption12Medium
                                 elide: Text.ElideMiddle
                             }
-                            ProgressBar {
+                            KitProgressBar {
                                 Layout.fillWidth: true
                                 from: 0
                                 to: 1

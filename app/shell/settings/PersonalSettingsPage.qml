@@ -46,7 +46,7 @@ Item {
         contentHeight: column.implicitHeight + 48
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        ScrollBar.vertical: KitScrollBar { policy: ScrollBar.AsNeeded }
 
         ColumnLayout {
             id: column

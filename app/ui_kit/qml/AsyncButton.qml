@@ -1,11 +1,11 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Dorvo.UiKit.Base
 
 // A button that runs asynchronous work: while the task or promise its action returns is pending it
 // shows a spinner and does not react. The outcome arrives as a value (a UiResult), never as a
 // rejection; a plain return value counts as done at once.
-Button {
+T.Button {
     id: root
 
     /// The action; may return a state operation's task or a promise that resolves.
@@ -35,6 +35,9 @@ Button {
 
     readonly property color foregroundColor: enabled ? buttonStyle.foreground : buttonStyle.disabledForeground
 
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, implicitContentHeight + topPadding + bottomPadding)
+    spacing: 6
     enabled: !disabled && !runner.busy
     hoverEnabled: true
     leftPadding: buttonStyle.horizontalPadding

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Dorvo.UiKit.Base
 
 // An icon button whose tooltip (rich text, at most 400 wide) opens on hover and on a press.

@@ -102,7 +102,7 @@ Rectangle {
         id: flick
         anchors.fill: parent
         contentHeight: page.implicitHeight + 64
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: KitScrollBar {}
 
         ColumnLayout {
             id: page

@@ -1,15 +1,22 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Dorvo.UiKit.Base
 
 // The kit's tooltip: inverseSurface box, radius 6, caption text in background, 400 ms delay.
-ToolTip {
+// Centred above its parent item, kept 6 px inside the window.
+T.ToolTip {
     id: tip
     /// Maximum width of the text.
     property real maxWidth: 400
     /// Text format of the content.
     property int textFormat: Text.PlainText
 
+    x: parent ? (parent.width - implicitWidth) / 2 : 0
+    y: -implicitHeight - 3
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, contentHeight + topPadding + bottomPadding)
+    margins: 6
+    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent | T.Popup.CloseOnReleaseOutsideParent
     delay: 400
     padding: 6
     contentItem: AppText {

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Dorvo.UiKit.Base
 
@@ -40,8 +40,9 @@ Item {
                 visible: loadErrorState.retrying
                 color: Theme.colors.textPrimary
             }
-            RoundButton {
+            T.RoundButton {
                 objectName: "retryButton"
+                padding: 6
                 anchors.fill: parent
                 visible: !loadErrorState.retrying
                 onClicked: loadErrorState.retry()

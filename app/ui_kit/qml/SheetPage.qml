@@ -83,7 +83,7 @@ FocusScope {
         contentHeight: bodyColumn.implicitHeight + page.effectivePadding.top + page.effectivePadding.bottom
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        ScrollBar.vertical: KitScrollBar { policy: ScrollBar.AsNeeded }
 
         // A scope of its own: a field of the body that asks for the focus gets it inside the body,
         // rather than competing with the body for the page's focus (and losing). Without such a

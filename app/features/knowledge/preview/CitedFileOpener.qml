@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Dorvo.UiKit
 import Dorvo.Shell
@@ -42,7 +41,7 @@ Item {
     // qmllint disable unqualified
     Component {
         id: dialogComponent
-        Popup {
+        KitPopup {
             id: popup
             property string fileId
             parent: T.Overlay.overlay
@@ -52,7 +51,7 @@ Item {
             width: parent ? Math.min(parent.width - 64, 1200) : 0
             height: parent ? parent.height - 64 : 0
             padding: 0
-            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+            closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
             T.Overlay.modal: Rectangle { color: Qt.rgba(0x21 / 255, 0x23 / 255, 0x24 / 255, 230 / 255) }
             enter: Transition {
                 NumberAnimation { property: "scale"; from: 0.96; to: 1; duration: 100; easing.type: Easing.OutCubic }

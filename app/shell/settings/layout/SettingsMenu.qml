@@ -31,7 +31,7 @@ Flickable {
     contentHeight: column.implicitHeight
     boundsBehavior: Flickable.StopAtBounds
     clip: true
-    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+    ScrollBar.vertical: KitScrollBar { policy: ScrollBar.AsNeeded }
 
     SettingsMenuModel { id: menuModel }
     AccountSession { id: account }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Dorvo.HttpImages
 import Dorvo.UiKit
 import Dorvo.FocusRooms.Views
@@ -54,7 +53,18 @@ Item {
         name: room.title
         avatarRadius: root.compact ? 12 : 16
         HoverHandler { id: roomHover }
-        ToolTip.visible: roomHover.hovered && room.title !== ""
-        ToolTip.text: room.title
+        // Built only while the pointer is on the avatar; it opens at once.
+        // qmllint disable unqualified
+        Loader {
+            objectName: "roomTooltipLoader"
+            anchors.fill: parent
+            active: roomHover.hovered && room.title !== ""
+            sourceComponent: KitToolTip {
+                text: room.title
+                delay: 0
+                visible: true
+            }
+        }
+        // qmllint enable unqualified
     }
 }

@@ -1,9 +1,9 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Dorvo.UiKit
 
 // A source's number as a small chip: a 24 px circle, or with an icon a 24 px high stadium.
-AbstractButton {
+T.AbstractButton {
     id: root
 
     /// The citation number shown.

@@ -1,12 +1,11 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Dorvo.UiKit
 
 // The popup of a tapped citation chip, below the chip: the cited source's title, its details
 // (pages, time span or web address) and its action ("View file", "Open website").
-Popup {
+KitPopup {
     id: root
 
     /// The source's view model (see ChatSourceViewModel's map).
@@ -20,7 +19,7 @@ Popup {
     modal: false
     focus: true
     padding: 16
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
     width: Math.min(350, Math.max(200, body.implicitWidth + leftPadding + rightPadding))
     readonly property point position: KitUtils.popupMenuPosition(anchor, "auto", Qt.size(width, height),
                                                                  Qt.size(parent ? parent.width : 0, parent ? parent.height : 0))

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Dorvo.UiKit
 import Dorvo.Shell
@@ -135,7 +135,7 @@ Rectangle {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: root.card.results
-                ScrollBar.vertical: ScrollBar {}
+                T.ScrollBar.vertical: KitScrollBar {}
                 // A delegate is a component: 6.4's qmllint reports this file's ids used inside it.
                 // qmllint disable unqualified
                 delegate: Column {

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Dorvo.UiKit
 import Dorvo.Shell
@@ -55,9 +55,14 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
-        TextArea.flickable: TextArea {
+        T.TextArea.flickable: T.TextArea {
             id: field
             objectName: "composerField"
+            // As large as its text or its hint, whichever is larger.
+            implicitWidth: Math.max(contentWidth + leftPadding + rightPadding, implicitBackgroundWidth + leftInset + rightInset,
+                                    placeholder.implicitWidth + leftPadding + rightPadding)
+            implicitHeight: Math.max(contentHeight + topPadding + bottomPadding, implicitBackgroundHeight + topInset + bottomInset,
+                                     placeholder.implicitHeight + topPadding + bottomPadding)
             // Sentences start with a capital letter: the input method's default, kept as it is.
             wrapMode: TextEdit.Wrap
             placeholderText: root.texts ? root.texts.composerHint : ""
@@ -74,6 +79,23 @@ Rectangle {
             bottomPadding: 8
             background: null
 
+            // The hint, while the field is empty and nothing is being composed in it.
+            Text {
+                id: placeholder
+                objectName: "composerPlaceholder"
+                x: field.leftPadding
+                y: field.topPadding
+                width: field.width - (field.leftPadding + field.rightPadding)
+                height: field.height - (field.topPadding + field.bottomPadding)
+                text: field.placeholderText
+                font: field.font
+                color: field.placeholderTextColor
+                verticalAlignment: field.verticalAlignment
+                visible: !field.length && !field.preeditText && (!field.activeFocus || field.horizontalAlignment !== Qt.AlignHCenter)
+                elide: Text.ElideRight
+                renderType: field.renderType
+            }
+
             // The main Enter key sends (the keypad's Enter and Shift+Enter add a line break). It
             // is taken from the field only when it really sends; otherwise the field adds its
             // line break as for any other Enter.
@@ -87,7 +109,7 @@ Rectangle {
                 root.enterPressed()
             }
         }
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        T.ScrollBar.vertical: KitScrollBar { policy: T.ScrollBar.AsNeeded }
     }
 
     RowLayout {

@@ -1,11 +1,11 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Dorvo.UiKit
 import Dorvo.Chat.State
 
 // The round button at the end of the input box: send while no answer streams (only with text in
 // the field), stop while one does (always enabled).
-AbstractButton {
+T.AbstractButton {
     id: root
 
     /// The conversation's thread, or empty for a new chat (whose stream stop ends).

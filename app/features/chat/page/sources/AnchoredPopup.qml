@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Dorvo.UiKit
 import Dorvo.Shell
@@ -7,7 +6,7 @@ import Dorvo.Chat.Page.Sources
 
 // A card that opens upward from a composer button and closes on a tap outside it. Its content
 // scrolls when it is higher than the room above the button.
-Popup {
+KitPopup {
     id: popup
 
     /// The button the card hangs from.
@@ -42,7 +41,7 @@ Popup {
     modal: true
     dim: true
     focus: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
     x: card.x
     y: card.y
     width: card.width
@@ -82,7 +81,7 @@ Popup {
         contentWidth: width
         contentHeight: loader.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
-        T.ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        T.ScrollBar.vertical: KitScrollBar { policy: T.ScrollBar.AsNeeded }
         Loader {
             id: loader
             width: parent.width

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Dorvo.UiKit
 import Dorvo.Shell
@@ -37,7 +37,7 @@ Item {
         focusRoomId: root.focusRoomId
     }
 
-    Button {
+    T.Button {
         id: button
         objectName: "sourceButton"
         anchors.fill: parent
