@@ -76,6 +76,19 @@ TEST_F(JsFixture, OneSubmissionAtATime)
     EXPECT_EQ(calls(), 2);
 }
 
+TEST_F(JsFixture, AnOutcomeStillArrivesAfterTheCollectorRan)
+{
+    // Nothing but the pending promise refers to the receiver of its outcome.
+    auto *state = make<FormSubmitState>();
+    state->setHandler(fn("asyncHandler"));
+    state->submit();
+    ASSERT_TRUE(state->submitting());
+    engine.collectGarbage();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    engine.evaluate(QStringLiteral("settle(true)"));
+    ASSERT_TRUE(dorvo::test::waitUntil([&] { return !state->submitting(); }));
+}
+
 TEST_F(JsFixture, FailedSubmissionResetsAndReports)
 {
     auto *state = make<FormSubmitState>();
