@@ -74,6 +74,21 @@ Item {
             compare(composer.field.placeholderText, "Ask dorvo AI anything...")
         }
 
+        function test_theHintShowsOnlyWhileTheFieldIsEmpty() {
+            const composer = make()
+            const hint = findByName(composer.field, "composerPlaceholder")
+            verify(hint)
+            compare(hint.text, "Ask dorvo AI anything...")
+            verify(hint.visible)
+            // The empty field is as tall as its hint and paddings.
+            verify(composer.field.implicitHeight >= hint.implicitHeight + 16)
+            compare(hint.x, composer.field.leftPadding)
+            type(composer, "Hi")
+            verify(!hint.visible)
+            composer.field.clear()
+            verify(hint.visible)
+        }
+
         function test_keys_data() {
             return [
                 { tag: "Enter sends the trimmed text and empties the field", text: "  What is dorvo? \n",
