@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Dorvo.UiKit
 import Dorvo.Shell
@@ -46,7 +46,7 @@ Item {
         contentHeight: column.implicitHeight + 48
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: KitScrollBar { policy: ScrollBar.AsNeeded }
+        T.ScrollBar.vertical: KitScrollBar { policy: T.ScrollBar.AsNeeded }
 
         ColumnLayout {
             id: column

@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Dorvo.UiKit.Base
 
 // The popup rendering of an action menu, placed at its anchor point above every modal.
-Popup {
+KitPopup {
     id: menu
     /// The entries, in order.
     property var entries: []
@@ -28,7 +27,7 @@ Popup {
     padding: 0
     topPadding: 4
     bottomPadding: 4
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
     width: Math.max(minMenuWidth, Math.min(maxMenuWidth, widest))
     height: Math.min(maxMenuHeight, list.implicitHeight + topPadding + bottomPadding)
     readonly property point position: KitUtils.popupMenuPosition(anchor, expansion, Qt.size(width, height),

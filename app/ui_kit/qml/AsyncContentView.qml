@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Dorvo.UiKit.Base
 
 // Shows the loading, error or data state of an asynchronous value: a spinner, the LoadErrorView

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Dorvo.Forms
 import Dorvo.UiKit.Base
@@ -102,7 +102,7 @@ Rectangle {
         id: flick
         anchors.fill: parent
         contentHeight: page.implicitHeight + 64
-        ScrollBar.vertical: KitScrollBar {}
+        T.ScrollBar.vertical: KitScrollBar {}
 
         ColumnLayout {
             id: page

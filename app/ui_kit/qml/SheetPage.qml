@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Dorvo.UiKit.Base
 
@@ -83,7 +83,7 @@ FocusScope {
         contentHeight: bodyColumn.implicitHeight + page.effectivePadding.top + page.effectivePadding.bottom
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: KitScrollBar { policy: ScrollBar.AsNeeded }
+        T.ScrollBar.vertical: KitScrollBar { policy: T.ScrollBar.AsNeeded }
 
         // A scope of its own: a field of the body that asks for the focus gets it inside the body,
         // rather than competing with the body for the page's focus (and losing). Without such a

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Dorvo.UiKit
 import Dorvo.Router
@@ -31,7 +31,7 @@ Flickable {
     contentHeight: column.implicitHeight
     boundsBehavior: Flickable.StopAtBounds
     clip: true
-    ScrollBar.vertical: KitScrollBar { policy: ScrollBar.AsNeeded }
+    T.ScrollBar.vertical: KitScrollBar { policy: T.ScrollBar.AsNeeded }
 
     SettingsMenuModel { id: menuModel }
     AccountSession { id: account }
