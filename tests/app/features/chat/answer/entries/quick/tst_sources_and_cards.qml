@@ -167,6 +167,9 @@ Item {
             compare(popup.view.detailLines[0], "Pages: 3, 4")
             compare(popup.view.detailLines[1], "Timespan: 00:00:00 - 00:01:01")
             compare(popup.view.actionLabel, "View file")
+            // As tall as its content and padding.
+            verify(popup.contentItem.implicitHeight > 0)
+            compare(popup.height, popup.contentItem.implicitHeight + 32)
             const anchor = answerView.mapToItem(null, 10, 34)
             compare(popup.anchor.x, anchor.x)
             compare(popup.anchor.y, anchor.y)
