@@ -358,6 +358,21 @@ Item {
                 compare(findChild(view, name).visible, name === shown, name)
         }
 
+        function test_theRoomAvatarNamesItsRoomWhileHovered() {
+            const view = entry({ threadId: "t1", messageKey: "av-tip", focusRoomId: "room-Sales", message: answer([]) })
+            const avatar = findChild(view, "roomAvatar")
+            tryVerify(() => avatar.visible, 3000)
+            const loader = findChild(avatar, "roomTooltipLoader")
+            verify(!loader.active, "no tooltip before the pointer comes")
+            waitForItemPolished(avatar)
+            mouseMove(avatar, avatar.width / 2, avatar.height / 2)
+            tryCompare(loader, "active", true)
+            compare(loader.item.text, "Sales")
+            tryCompare(loader.item, "visible", true)
+            mouseMove(view, 0, 0)
+            tryCompare(loader, "active", false)
+        }
+
         function test_aRoomThatReloadsKeepsItsAvatar() {
             const view = entry({ threadId: "t1", messageKey: "av-reload", focusRoomId: "room-reloads", message: answer([]) })
             tryVerify(() => findChild(view, "roomAvatar").visible, 3000)
