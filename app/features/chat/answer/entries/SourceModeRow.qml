@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Dorvo.UiKit
 import Dorvo.Chat.State
@@ -7,7 +7,7 @@ import Dorvo.Chat.State
 // One source mode of the composer's source panel ("All sources I can access", "AI knowledge"):
 // a check mark while it is the conversation's mode; a tap switches to it, drops the panel's
 // document selection and closes the panel.
-ItemDelegate {
+T.ItemDelegate {
     id: root
 
     /// The conversation's thread, or empty for the new chat.
@@ -26,6 +26,8 @@ ItemDelegate {
     /// The mode was chosen: the panel forgets its document selection.
     signal chosen()
 
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, implicitContentHeight + topPadding + bottomPadding)
     leftInset: 8
     rightInset: 8
     leftPadding: 16
