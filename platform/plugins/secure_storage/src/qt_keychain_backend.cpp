@@ -2,6 +2,8 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <QDBusConnection>
+#include <QDBusError>
 #include <QObject>
 
 namespace dorvo::plugins {
@@ -31,6 +33,8 @@ public:
 
     void read(const QString &key, Callback done) override
     {
+        if (answeredWithoutABus(done))
+            return;
         auto *job = new QKeychain::ReadPasswordJob(m_service);
         job->setKey(key);
         // The job deletes itself; the connection ends with this object, so an answer that comes
@@ -43,6 +47,8 @@ public:
 
     void write(const QString &key, const QString &value, Callback done) override
     {
+        if (answeredWithoutABus(done))
+            return;
         auto *job = new QKeychain::WritePasswordJob(m_service);
         job->setKey(key);
         job->setTextData(value);
@@ -53,6 +59,8 @@ public:
 
     void remove(const QString &key, Callback done) override
     {
+        if (answeredWithoutABus(done))
+            return;
         auto *job = new QKeychain::DeletePasswordJob(m_service);
         job->setKey(key);
         connect(job, &QKeychain::Job::finished, this,
@@ -61,6 +69,18 @@ public:
     }
 
 private:
+    // Every keyring qtkeychain speaks to on this desktop lives on the session bus. Without one the
+    // library would still load the Secret Service client library, which stays mapped for the rest
+    // of the run, only to fail on its first call.
+    static bool answeredWithoutABus(const Callback &done)
+    {
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        if (bus.isConnected())
+            return false;
+        done({Outcome::Unavailable, {}, QStringLiteral("no session bus: ") + bus.lastError().message()});
+        return true;
+    }
+
     static void start(QKeychain::Job *job)
     {
         // Secrets never go to a plain settings file, whatever the library's default may become.

@@ -7,6 +7,7 @@
 #include <dorvo/test/run_task.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -33,6 +34,12 @@ private:
     }
     QtMessageHandler m_previous = nullptr;
 };
+
+bool libraryIsMapped(const QByteArray &name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
 
 class SecureStoragePluginTest : public ::testing::Test {
 protected:
@@ -157,7 +164,8 @@ TEST_F(SecureStoragePluginTest, MalformedCallsAreRefusedWithoutReachingTheKeyrin
 }
 
 // The desktop's keyring through qtkeychain, on a session bus that does not exist: what a desktop
-// without a keyring gives. The store must still work for the run, and write no file.
+// without a keyring gives. The store must still work for the run, write no file, and leave the
+// Secret Service client unloaded, as it could not reach anything.
 TEST_F(SecureStoragePluginTest, TheRealKeyringBackendWithoutASessionBusFallsBackToMemory)
 {
     QTemporaryDir home;
@@ -174,6 +182,7 @@ TEST_F(SecureStoragePluginTest, TheRealKeyringBackendWithoutASessionBusFallsBack
                       [](const QString &line) { return line.contains("in memory"); }));
     EXPECT_EQ(fallbackWarnings, 1) << warnings.s_warnings.join('\n').toStdString();
     EXPECT_TRUE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(libraryIsMapped("libsecret-1"));
 
     plugin.reset();
     qputenv("DBUS_SESSION_BUS_ADDRESS", busBefore);
