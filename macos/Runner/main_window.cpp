@@ -4,6 +4,7 @@
 #include "generated_plugin_registrant.h"
 
 #include <dorvo/engine/engine_view_controller.h>
+#include <dorvo/load_time_pages/load_time_pages.h>
 
 #include <QAction>
 #include <QFile>
@@ -101,6 +102,9 @@ void MainWindow::awakeFromNib()
 #endif
     RegisterGeneratedPlugins(m_controller);
     m_appRunning = m_controller->runApp();
+    // A library's relocation tables are read once, while it loads: they go back to the kernel
+    // after the start, and after each later load (a screen's modules, a plugin).
+    new load_time_pages::LoadTimePageRelease(this, 2000, this);
     // The strip is made once App's entry has run (before the window is shown, unless the start-up
     // takes longer than the fallback): it draws with the application font App chose instead of
     // loading the system's default font for itself.

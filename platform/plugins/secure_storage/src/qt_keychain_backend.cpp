@@ -70,8 +70,8 @@ public:
 
 private:
     // Every keyring qtkeychain speaks to on this desktop lives on the session bus. Without one the
-    // library would still load the Secret Service client with GIO (about 3 MiB resident for the
-    // rest of the run) only to fail on its first call.
+    // library would still load the Secret Service client library, which stays mapped for the rest
+    // of the run, only to fail on its first call.
     static bool answeredWithoutABus(const Callback &done)
     {
         const QDBusConnection bus = QDBusConnection::sessionBus();
