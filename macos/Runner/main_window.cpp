@@ -3,12 +3,14 @@
 #include "app_delegate.h"
 #include "generated_plugin_registrant.h"
 
+#include <dorvo/engine/engine_api.h>
 #include <dorvo/engine/engine_view_controller.h>
 #include <dorvo/load_time_pages/load_time_pages.h>
 
 #include <QAction>
 #include <QFile>
 #include <QKeySequence>
+#include <QLibrary>
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -111,9 +113,20 @@ void MainWindow::awakeFromNib()
     if (m_appRunning) {
         connect(m_controller, &engine::EngineViewController::appEntryFinished, this, &MainWindow::showMenuStrip,
                 Qt::SingleShotConnection);
+        connect(m_controller, &engine::EngineViewController::appEntryFinished, this,
+                &MainWindow::releaseAppSymbolTables, Qt::SingleShotConnection);
     } else {
         showMenuStrip();
     }
+}
+
+void MainWindow::releaseAppSymbolTables()
+{
+    // App is loaded privately and binds its calls when it loads: once its entry point has been
+    // found, no one looks a name up in it again, and its tables of names are 1 MiB.
+    QLibrary app(engine::EngineViewController::appLibraryPath());
+    if (app.load())
+        load_time_pages::releaseSymbolTables(reinterpret_cast<const void *>(app.resolve(kDorvoAppEntrySymbol)));
 }
 
 void MainWindow::showMenuStrip()

@@ -59,6 +59,7 @@ public:
 private:
     void buildMenu(AppDelegate *delegate);
     void showMenuStrip();
+    void releaseAppSymbolTables();
 
     QAction *m_checkForUpdates = nullptr;
     QAction *m_quit = nullptr;

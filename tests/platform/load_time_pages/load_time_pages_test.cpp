@@ -46,6 +46,20 @@ AddressRange mappingOf(const char *path)
     return whole;
 }
 
+// The pages of `ranges` lie in `mapping` and none is mapped any more; returns their bytes.
+quintptr expectGivenBack(const std::vector<AddressRange> &ranges, const AddressRange &mapping)
+{
+    quintptr bytes = 0;
+    for (const AddressRange &range : ranges) {
+        EXPECT_GE(range.begin, mapping.begin);
+        EXPECT_LE(range.end, mapping.end);
+        bytes += range.end - range.begin;
+        for (quintptr page = range.begin; page < range.end; page += static_cast<quintptr>(sysconf(_SC_PAGESIZE)))
+            EXPECT_FALSE(pagePresent(page)) << "page at " << std::hex << page << " is still mapped";
+    }
+    return bytes;
+}
+
 TEST(LoadTimePagesTest, ALibraryLoadedSinceTheLastPassGivesBackItsRelocationTablesOnceAndStillWorks)
 {
     // Everything loaded with the test program first, so the library below is the only new object.
@@ -62,16 +76,8 @@ TEST(LoadTimePagesTest, ALibraryLoadedSinceTheLastPassGivesBackItsRelocationTabl
 
     const load_time_pages::ReleasedTables released = load_time_pages::releaseRelocationTables();
     EXPECT_EQ(released.objects, 1);
-    quintptr bytes = 0;
-    for (const AddressRange &range : released.ranges) {
-        EXPECT_GE(range.begin, mapping.begin);
-        EXPECT_LE(range.end, mapping.end);
-        bytes += range.end - range.begin;
-        for (quintptr page = range.begin; page < range.end; page += static_cast<quintptr>(sysconf(_SC_PAGESIZE)))
-            EXPECT_FALSE(pagePresent(page)) << "page at " << std::hex << page << " is still mapped";
-    }
     // 4096 relocations of 24 bytes, less the partial pages at both ends.
-    EXPECT_GE(bytes, 88u * 1024);
+    EXPECT_GE(expectGivenBack(released.ranges, mapping), 88u * 1024);
 
     // The relocated table lives elsewhere and is intact.
     const auto table = static_cast<const void *const *>(dlsym(library, "dorvo_fixture_table"));
@@ -82,6 +88,37 @@ TEST(LoadTimePagesTest, ALibraryLoadedSinceTheLastPassGivesBackItsRelocationTabl
     EXPECT_EQ(table[4095], reinterpret_cast<const void *>(&std::strncmp));
 
     EXPECT_EQ(load_time_pages::releaseRelocationTables().objects, 0);
+    dlclose(library);
+}
+
+TEST(LoadTimePagesTest, ALibraryBoundAtLoadGivesBackItsSymbolTablesAndItsNamesStillResolve)
+{
+    if (load_time_pages::releaseRelocationTables().unsupported)
+        GTEST_SKIP() << "this kernel has no MADV_PAGEOUT";
+    void *library = dlopen(DORVO_RELOCATION_FIXTURE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    void *function = dlsym(library, "dorvo_fixture_function_j99");
+    ASSERT_NE(function, nullptr);
+
+    const load_time_pages::ReleasedTables released = load_time_pages::releaseSymbolTables(function);
+    EXPECT_EQ(released.objects, 1);
+    // A thousand names of about 30 bytes, their symbols of 24 and hash entries of 4.
+    EXPECT_GE(expectGivenBack(released.ranges, mappingOf(DORVO_RELOCATION_FIXTURE)), 40u * 1024);
+
+    // Looked up again, the names come back from the file.
+    EXPECT_EQ(dlsym(library, "dorvo_fixture_function_j99"), function);
+    EXPECT_EQ(reinterpret_cast<int (*)()>(dlsym(library, "dorvo_fixture_function_a00"))(), 1);
+    dlclose(library);
+}
+
+TEST(LoadTimePagesTest, ALazilyBoundLibraryKeepsItsSymbolTables)
+{
+    void *library = dlopen(DORVO_LAZY_RELOCATION_FIXTURE, RTLD_LAZY | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    const load_time_pages::ReleasedTables released =
+        load_time_pages::releaseSymbolTables(dlsym(library, "dorvo_fixture_function_a00"));
+    EXPECT_EQ(released.objects, 1);
+    EXPECT_TRUE(released.ranges.empty());
     dlclose(library);
 }
 

@@ -16,3 +16,13 @@ extern "C" __attribute__((visibility("default"))) int dorvo_fixture_entries()
 {
     return static_cast<int>(sizeof(dorvo_fixture_table) / sizeof(dorvo_fixture_table[0]));
 }
+
+// A thousand exported functions: a symbol table and a table of names of several pages each.
+#define DORVO_FN(n) \
+    extern "C" __attribute__((visibility("default"))) int dorvo_fixture_function_##n() { return 1; }
+#define DORVO_FN10(p) DORVO_FN(p##0) DORVO_FN(p##1) DORVO_FN(p##2) DORVO_FN(p##3) DORVO_FN(p##4) \
+    DORVO_FN(p##5) DORVO_FN(p##6) DORVO_FN(p##7) DORVO_FN(p##8) DORVO_FN(p##9)
+#define DORVO_FN100(p) DORVO_FN10(p##0) DORVO_FN10(p##1) DORVO_FN10(p##2) DORVO_FN10(p##3) DORVO_FN10(p##4) \
+    DORVO_FN10(p##5) DORVO_FN10(p##6) DORVO_FN10(p##7) DORVO_FN10(p##8) DORVO_FN10(p##9)
+DORVO_FN100(a) DORVO_FN100(b) DORVO_FN100(c) DORVO_FN100(d) DORVO_FN100(e)
+DORVO_FN100(f) DORVO_FN100(g) DORVO_FN100(h) DORVO_FN100(i) DORVO_FN100(j)

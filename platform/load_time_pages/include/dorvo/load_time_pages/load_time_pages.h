@@ -34,6 +34,14 @@ struct ReleasedTables {
 /// files, so one read again after all comes back from the file: nothing is ever lost.
 ReleasedTables releaseRelocationTables();
 
+/// Gives the kernel back the pages of the symbol tables (names, symbols, their versions and hash)
+/// of the object that holds `address`, when that object was bound at load. Such an object asks
+/// nothing of the dynamic linker after it has loaded; its tables are read again only when someone
+/// looks a name up in it, which for a library loaded privately (App) no one does after its entry
+/// point is found. Returns the pages given back; none for an object bound lazily, which reads the
+/// names of what it calls at each first call.
+ReleasedTables releaseSymbolTables(const void *address);
+
 /// How many objects the dynamic linker has loaded so far in this process (never decreases).
 quint64 loadedObjectCount();
 
