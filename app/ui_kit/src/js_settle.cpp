@@ -59,10 +59,10 @@ bool callAndSettle(QObject *owner, QJSValue function, const QJSValueList &args,
     // Without a parent, so the engine owns it; an outcome that arrives after the owner died finds
     // nobody to report to.
     const QJSValue wrapper = engine->newQObject(new JsSettle(std::move(done), owner));
-    // The handler is a closure over the receiver: a bare method reference does not keep its object
+    // The handler is bound to the receiver: a bare method reference does not keep its object
     // alive, and the collector would delete the receiver while the outcome is still pending.
-    const QJSValue handlerFor = engine->evaluate(QStringLiteral("(function (receiver) { return function (value) { receiver.settle(value) } })"));
-    then.callWithInstance(result, {handlerFor.call({wrapper})});
+    const QJSValue settle = wrapper.property(QStringLiteral("settle"));
+    then.callWithInstance(result, {settle.property(QStringLiteral("bind")).callWithInstance(settle, {wrapper})});
     return true;
 }
 
