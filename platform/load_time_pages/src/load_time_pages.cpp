@@ -108,6 +108,29 @@ DynamicTables readDynamic(const ElfW(Dyn) *dynamic, bool bindNowForAll)
     return tables;
 }
 
+std::optional<AddressRange> wholePagesOf(const AddressRange &range, quintptr pageSize)
+{
+    const quintptr first = (range.begin + pageSize - 1) & ~(pageSize - 1);
+    const quintptr end = range.end & ~(pageSize - 1);
+    if (end <= first)
+        return std::nullopt;
+    return AddressRange{first, end};
+}
+
+enum class Advice { Given, Refused, Unsupported };
+
+Advice adviseGiveBack(const AddressRange &pages)
+{
+    void *start = reinterpret_cast<void *>(pages.begin);
+    const size_t length = pages.end - pages.begin;
+    // Its own mapping without read-around first: a fault on the pages next to it would otherwise
+    // read these back and map them again along with the faulting one.
+    madvise(start, length, MADV_RANDOM);
+    if (madvise(start, length, MADV_PAGEOUT) == 0)
+        return Advice::Given;
+    return errno == EINVAL ? Advice::Unsupported : Advice::Refused;
+}
+
 // Hands back the whole pages of the places (adjacent ones, with only alignment between them, are
 // one run, so the page they share goes too). False when the kernel knows no such advice.
 bool pageOut(std::vector<AddressRange> places, quintptr pageSize, std::vector<AddressRange> &given)
@@ -120,21 +143,15 @@ bool pageOut(std::vector<AddressRange> places, quintptr pageSize, std::vector<Ad
         else
             runs.push_back(place);
     }
-    const quintptr mask = ~(pageSize - 1);
     for (const AddressRange &run : runs) {
-        const quintptr first = (run.begin + pageSize - 1) & mask;
-        const quintptr end = run.end & mask;
-        if (end <= first)
+        const std::optional<AddressRange> whole = wholePagesOf(run, pageSize);
+        if (!whole)
             continue;
-        // Its own mapping without read-around first: a fault on the tables next to it would
-        // otherwise read these pages back and map them again along with the faulting one.
-        madvise(reinterpret_cast<void *>(first), end - first, MADV_RANDOM);
-        if (madvise(reinterpret_cast<void *>(first), end - first, MADV_PAGEOUT) != 0) {
-            if (errno == EINVAL)
-                return false;
-            continue;
-        }
-        given.push_back({first, end});
+        const Advice advice = adviseGiveBack(*whole);
+        if (advice == Advice::Unsupported)
+            return false;
+        if (advice == Advice::Given)
+            given.push_back(*whole);
     }
     return true;
 }
@@ -293,6 +310,17 @@ ReleasedTables releaseSymbolTables(const void *address)
     result.unsupported = true;
 #endif
     return result;
+}
+
+bool giveBack(AddressRange range)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_PAGEOUT)
+    const std::optional<AddressRange> whole = wholePagesOf(range, static_cast<quintptr>(sysconf(_SC_PAGESIZE)));
+    return !whole || adviseGiveBack(*whole) != Advice::Unsupported;
+#else
+    Q_UNUSED(range);
+    return false;
+#endif
 }
 
 quint64 loadedObjectCount()

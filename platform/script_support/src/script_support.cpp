@@ -1,15 +1,12 @@
 #include "dorvo/script_support/script_support.h"
 
+#include <dorvo/load_time_pages/load_time_pages.h>
+
 #include <QResource>
 #include <QtGlobal>
 
 #include <cstring>
 #include <mutex>
-
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace dorvo::script_support {
 
@@ -36,7 +33,6 @@ void quietCompilerNotesOnThisThread()
 
 void releaseResourcePages(const QString &path)
 {
-#if defined(Q_OS_LINUX) && defined(MADV_PAGEOUT)
     QString name = path;
     if (name.startsWith(QLatin1String("qrc:")))
         name = name.mid(3);
@@ -45,15 +41,8 @@ void releaseResourcePages(const QString &path)
     const QResource resource(name);
     if (!resource.isValid() || resource.size() <= 0)
         return;
-    const auto page = static_cast<quintptr>(sysconf(_SC_PAGESIZE));
     const auto begin = reinterpret_cast<quintptr>(resource.data());
-    const quintptr first = (begin + page - 1) & ~(page - 1);
-    const quintptr end = (begin + quintptr(resource.size())) & ~(page - 1);
-    if (end > first)
-        madvise(reinterpret_cast<void *>(first), end - first, MADV_PAGEOUT);
-#else
-    Q_UNUSED(path);
-#endif
+    load_time_pages::giveBack({begin, begin + quintptr(resource.size())});
 }
 
 }  // namespace dorvo::script_support

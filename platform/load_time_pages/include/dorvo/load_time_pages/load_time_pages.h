@@ -42,6 +42,12 @@ ReleasedTables releaseRelocationTables();
 /// names of what it calls at each first call.
 ReleasedTables releaseSymbolTables(const void *address);
 
+/// Gives the kernel back the whole pages inside `range` of a read-only mapping backed by a file,
+/// in a mapping of their own without read-around, so that a fault on a neighbouring page does
+/// not read them back along with it. A page read again comes back from the file. False where the
+/// kernel knows no such advice.
+bool giveBack(AddressRange range);
+
 /// How many objects the dynamic linker has loaded so far in this process (never decreases).
 quint64 loadedObjectCount();
 
